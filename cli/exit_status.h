@@ -1,6 +1,6 @@
 #pragma once
 
-#include "commands/outcome.h"
+#include "seams/outcome.h"
 
 namespace mv4700::cli {
 
@@ -8,12 +8,15 @@ namespace mv4700::cli {
 namespace exit_status {
 inline constexpr int kDone = 0;
 inline constexpr int kNoReader = 1;
-inline constexpr int kReaderFailed = 2;  // also: verify found a difference
-inline constexpr int kFileProblem = 3;   // a file could not be read or written, or was refused
-inline constexpr int kUsage = 64;        // also: a question that cannot be asked
+inline constexpr int kReaderFailed = 2;   // also: verify found a difference
+inline constexpr int kFileProblem = 3;    // a file could not be read or written, or was refused
+inline constexpr int kUsage = 64;         // also: a question that cannot be asked
+inline constexpr int kInterrupted = 130;  // Ctrl+C at a question, or a stopped transfer
 }  // namespace exit_status
 
 // A declined question ends as done: the operator chose that nothing be sent.
+// RunContext::exitStatus tells a question that could not be asked, or was
+// answered by Ctrl+C, from the operator's "no".
 inline int exitStatusOf(Outcome outcome) {
   switch (outcome) {
     case Outcome::Done:
@@ -24,6 +27,7 @@ inline int exitStatusOf(Outcome outcome) {
     case Outcome::Failed:
       return exit_status::kReaderFailed;
     case Outcome::Refused:
+    case Outcome::FileProblem:
       return exit_status::kFileProblem;
   }
   return exit_status::kReaderFailed;
