@@ -1,20 +1,21 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets (fuzz/NAME_fuzzer.cpp, each fuzz_NAME) with clang and
-# runs each one after the other for the given number of seconds (default 60),
-# on one core. The seed corpus under fuzz/corpus is copied, so runs grow their
-# own corpus in build/fuzz/corpus. A finding, or an input that runs longer than
-# 60 s, is kept in build/fuzz/artifacts and makes the script fail.
+# Builds the fuzz targets (fuzz/NAME_fuzzer.cpp, each fuzz_NAME) in the clang
+# ASan tree (build/asan, which the sanitized tests share) and runs each one
+# after the other for the given number of seconds (default 60), on one core.
+# The seed corpus under fuzz/corpus is copied, so runs grow their own corpus in
+# build/asan/corpus. A finding, or an input that runs longer than 60 s, is kept
+# in build/asan/artifacts and makes the script fail.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-60}"
-build=build/fuzz
+build=build/asan
 targets=()
 for source in fuzz/*_fuzzer.cpp; do
   name="${source##*/}"
   targets+=("${name%_fuzzer.cpp}")
 done
 
-cmake --preset fuzz >/dev/null
+cmake --preset asan >/dev/null
 cmake --build --preset fuzz -j 2
 
 mkdir -p "$build/artifacts"

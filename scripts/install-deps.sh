@@ -4,7 +4,7 @@
 # apt-get as root, or through sudo.
 set -euo pipefail
 packages=(
-  cmake ninja-build g++ pkg-config python3
+  cmake ninja-build g++ pkg-config python3 ccache
   qt6-base-dev qt6-serialport-dev libgl-dev
   libhidapi-dev libgtest-dev
   clang libclang-rt-14-dev

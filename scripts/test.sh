@@ -1,24 +1,60 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test, plain and under AddressSanitizer with
-# UndefinedBehaviorSanitizer; then builds the fuzz targets with clang and runs
-# each for a few seconds, so a fuzz target that no longer builds or a finding
-# fails the run; last builds and runs the programs that run several threads
-# under ThreadSanitizer. Installs missing Debian packages first.
+# Builds everything and runs every test: the plain tree (every label); the
+# clang tree under AddressSanitizer and UndefinedBehaviorSanitizer (every
+# label but timing, a shorter campaign) with the fuzz targets, each run for a
+# few seconds, so a fuzz target that no longer builds or a finding fails the
+# run; last the programs that run several threads, under ThreadSanitizer.
+# Installs missing Debian packages first, and prints each stage's time.
+#
+#   scripts/test.sh           everything (what CI runs)
+#   scripts/test.sh --quick   the plain tree's unit tests, for the loop between edits
 set -euo pipefail
 cd "$(dirname "$0")/.."
+quick=false
+case "${1:-}" in
+  --quick) quick=true ;;
+  "") ;;
+  *) echo "usage: scripts/test.sh [--quick]" >&2; exit 2 ;;
+esac
 scripts/install-deps.sh
-for preset in default asan; do
-  echo "=== $preset: build"
-  cmake --preset "$preset" >/dev/null
-  cmake --build --preset "$preset" -j "$(nproc)"
-  echo "=== $preset: test"
-  # Timing-sensitive programs run one at a time: the busy waits hold a core each.
-  ctest --preset "$preset" -j 1 --timeout 600
-done
-echo "=== fuzz: build the fuzz targets, run each for 5 s"
-scripts/fuzz.sh 5
-echo "=== tsan: build (the multi-threaded test programs only)"
-cmake --preset tsan >/dev/null
-cmake --build --preset tsan -j "$(nproc)"
-echo "=== tsan: test"
-ctest --preset tsan -j 1 --timeout 600
+
+# The compiler cache serves any clone on this machine: paths are taken
+# relative to the clone, whatever folder it is in.
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
+export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+jobs="$(nproc)"
+
+stages=()
+stage() {  # stage NAME COMMAND...: runs it and keeps its time for the table
+  local name="$1" start end
+  shift
+  echo "=== $name"
+  start=$(date +%s%N)
+  "$@"
+  end=$(date +%s%N)
+  local tenths=$(((end - start) / 100000000))
+  stages+=("$(printf '%-24s %6d.%d s' "$name" $((tenths / 10)) $((tenths % 10)))")
+}
+summary() {
+  echo "=== stage times"
+  printf '%s\n' "${stages[@]}"
+}
+trap summary EXIT
+
+configure() { cmake --preset "$1" >/dev/null; }
+build() { configure "$1" && cmake --build --preset "$1" -j "$jobs"; }
+# Tests run side by side; those that measure time or need the machine to
+# themselves carry RUN_SERIAL. ctest's label summary gives each label's time.
+run_tests() { ctest --preset "$1" -j "$jobs" "${@:2}"; }
+
+stage "default: build" build default
+if $quick; then
+  stage "default: unit tests" run_tests quick
+  exit 0
+fi
+stage "default: tests" run_tests default
+stage "asan: build" build asan
+stage "asan: tests" run_tests asan
+stage "fuzz: build, 5 s each" scripts/fuzz.sh 5
+stage "tsan: build" build tsan
+stage "tsan: tests" run_tests tsan
