@@ -159,6 +159,7 @@ class WindowPingTest : public QObject {
     chooser->Text1->setText(QStringLiteral("fw.bin"));
 
     std::atomic<bool> updating{true};
+    std::atomic<bool> pinging{true};
     std::vector<double> answers;
     std::thread desktop([&] {
       Pinger pinger;
@@ -173,6 +174,7 @@ class WindowPingTest : public QObject {
         }
         std::this_thread::sleep_for(kPingEvery);
       }
+      pinging = false;
     });
     // The confirmation activates the main window, which runs the update.
     const Steady::time_point started = Steady::now();
@@ -180,8 +182,9 @@ class WindowPingTest : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(reader.storedImage() == image, 30000);
     const double seconds = std::chrono::duration<double>(Steady::now() - started).count();
     updating = false;
+    // A ping still on its way is answered too.
+    QTRY_VERIFY_WITH_TIMEOUT(!pinging, 5000);
     desktop.join();
-    QCoreApplication::processEvents();
 
     const auto unanswered =
         std::count_if(answers.begin(), answers.end(), [](double s) { return s < 0; });
