@@ -9,8 +9,9 @@
 
 namespace mv4700 {
 
-// The bench as an operator runs it: hidapi and the system's serial ports,
-// each reader's pinned to that reader's device.
+// The devices as an operator reaches them: hidapi and the system's serial
+// ports, each bench reader's pinned to that reader's device (an empty path:
+// unpinned, as the main window's own).
 inline BenchDevices productBenchDevices() {
   BenchDevices devices;
   devices.hid = [](const QString& onlyPath) -> std::unique_ptr<HidLibrary> {

@@ -5,9 +5,11 @@
 #include <QMenu>
 #include <QPointer>
 
+#include "app/device_thread.h"
 #include "app/form1.h"
 #include "app/input_lock.h"
 #include "app/picture1.h"
+#include "app/window_calls.h"
 #include "benchview/bench_view.h"
 #include "chooser/file_chooser.h"
 #include "commands/commands.h"
@@ -16,6 +18,9 @@
 #include "firmware/firmware_image.h"
 #include "firmware/fwupdate.h"
 #include "link/device_session.h"
+#include "link/hid_library.h"
+#include "link/serial_service.h"
+#include "seams/clock.h"
 #include "seams/dialogs.h"
 #include "testmode/test_mode.h"
 #include "testmode/test_window.h"
@@ -58,35 +63,105 @@ class WindowLock final : public TestWindow {
 
 }  // namespace
 
+// The backends of the device session, owned or not.
+struct Tool::Backends {
+  std::unique_ptr<HidLibrary> ownHid;
+  std::unique_ptr<SerialService> ownSerial;
+  std::unique_ptr<Clock> ownClock;
+  HidLibrary* hid = nullptr;
+  SerialService* serial = nullptr;
+  Clock* clock = nullptr;
+};
+
+// What the device commands work with, on the device thread: the session on
+// the backends, and the window's parts as seen from there.
+struct Tool::DeviceSide {
+  DeviceSide(std::unique_ptr<Backends> made, Form1& window, Dialogs& windowDialogs,
+             TestWindow& windowLock)
+      : backends(std::move(made)),
+        status(window.statusBox(), &window),
+        fields(window.fields(), &window),
+        dialogs(windowDialogs, &window),
+        lock(windowLock, &window),
+        session(*backends->hid, *backends->serial, status, *backends->clock),
+        testMode(session, fields, lock) {}
+
+  std::unique_ptr<Backends> backends;
+  StatusBoxOnWindow status;
+  FieldsOnWindow fields;
+  DialogsOnWindow dialogs;
+  TestWindowOnWindow lock;
+  DeviceSession session;
+  FirmwareImage firmware;
+  TestMode testMode;
+};
+
 struct Tool::Parts {
-  Parts(Form1& w, HidLibrary& hid, SerialService& serial, Clock& clock)
+  explicit Parts(Form1& w)
       : window(w),
         dialogs(w, inputLock),
         lock(w),
-        session(hid, serial, w.statusBox(), clock),
         fileActions(settingsFileHandlers(w.fields(), w.statusBox(), dialogs,
                                          [this](const QString& path) {
                                            const InputLockHold hold(inputLock);
-                                           Fwupdate(session, firmware, dialogs, path);
+                                           onDevice([&path](DeviceSide& d) {
+                                             Fwupdate(d.session, d.firmware, d.dialogs, path);
+                                           });
                                          })),
-        chooser(fileActions, w.statusBox(), dialogs),
-        testMode(session, w.fields(), lock) {}
+        chooser(fileActions, w.statusBox(), dialogs) {}
+
+  // Runs `command` on the device thread and returns once it is done.
+  void onDevice(const std::function<void(DeviceSide&)>& command) {
+    thread.run([this, &command] { command(*device); });
+  }
 
   Form1& window;
   InputLock inputLock;
   WindowDialogs dialogs;
   WindowLock lock;
-  DeviceSession session;
-  FirmwareImage firmware;
   FileActions fileActions;
   FileChooser chooser;
-  TestMode testMode;
   QPointer<BenchView> benchView;
+  DeviceThread thread;
+  std::unique_ptr<DeviceSide> device;  // made, used and ended on the device thread
 };
 
+Tool::Tool(Form1& window, const BenchDevices& devices, BenchDevices bench)
+    : parts_(std::make_unique<Parts>(window)) {
+  start(
+      [devices] {
+        auto b = std::make_unique<Backends>();
+        b->ownHid = devices.hid(QString());
+        b->ownSerial = devices.port(QString(), 0);
+        b->ownClock = devices.clock();
+        b->hid = b->ownHid.get();
+        b->serial = b->ownSerial.get();
+        b->clock = b->ownClock.get();
+        return b;
+      },
+      std::move(bench));
+}
+
 Tool::Tool(Form1& window, HidLibrary& hid, SerialService& serial, Clock& clock, BenchDevices bench)
-    : parts_(std::make_unique<Parts>(window, hid, serial, clock)) {
+    : parts_(std::make_unique<Parts>(window)) {
+  start(
+      [&hid, &serial, &clock] {
+        auto b = std::make_unique<Backends>();
+        b->hid = &hid;
+        b->serial = &serial;
+        b->clock = &clock;
+        return b;
+      },
+      std::move(bench));
+}
+
+void Tool::start(std::function<std::unique_ptr<Backends>()> makeBackends, BenchDevices bench) {
   Parts& p = *parts_;
+  Form1& window = p.window;
+  p.thread.run([&p, &makeBackends] {
+    p.device = std::make_unique<DeviceSide>(makeBackends(), p.window, p.dialogs, p.lock);
+  });
+
   const auto on = [&window, this](const char* name, auto handler) {
     connect(window.action(QString::fromLatin1(name)), &QAction::triggered, this, handler);
   };
@@ -97,15 +172,15 @@ Tool::Tool(Form1& window, HidLibrary& hid, SerialService& serial, Clock& clock, 
   const auto locked = [&p](auto command) {
     return [&p, command] {
       const InputLockHold hold(p.inputLock);
-      command();
+      p.onDevice(command);
     };
   };
-  on("pusb", locked([&p] { writeSettings(p.session, p.window.fields()); }));
-  on("reads", locked([&p] { readSettings(p.session, p.window.fields()); }));
-  on("reset", locked([&p] { resetReader(p.session, p.dialogs); }));
-  on("rver", locked([&p] { readVersion(p.session); }));
-  on("stest", [&p] { p.testMode.startTest(); });
-  on("etest", [&p] { p.testMode.endTest(); });
+  on("pusb", locked([](DeviceSide& d) { writeSettings(d.session, d.fields); }));
+  on("reads", locked([](DeviceSide& d) { readSettings(d.session, d.fields); }));
+  on("reset", locked([](DeviceSide& d) { resetReader(d.session, d.dialogs); }));
+  on("rver", locked([](DeviceSide& d) { readVersion(d.session); }));
+  on("stest", [&p] { p.onDevice([](DeviceSide& d) { d.testMode.startTest(); }); });
+  on("etest", [&p] { p.onDevice([](DeviceSide& d) { d.testMode.endTest(); }); });
   window.action(QStringLiteral("bench"))->setEnabled(static_cast<bool>(bench.hid));
   on("bench", [&p, bench] {
     if (!p.benchView) {
@@ -121,14 +196,18 @@ Tool::Tool(Form1& window, HidLibrary& hid, SerialService& serial, Clock& clock, 
     p.benchView->raise();
     p.benchView->activateWindow();
   });
-  connect(window.picture1(), &Picture1::keyTyped, this,
-          [&p](const QString& text) { p.testMode.keyTyped(text); });
+  connect(window.picture1(), &Picture1::keyTyped, this, [&p](const QString& text) {
+    p.onDevice([&text](DeviceSide& d) { d.testMode.keyTyped(text); });
+  });
   connect(&window, &Form1::activated, this, [&p] { p.fileActions.onMainWindowActivated(); });
 }
 
 Tool::~Tool() {
   // The view ends its runs while the parts it uses are still there.
   delete parts_->benchView;
+  // Test mode, the session and the backends end on the thread they were made on.
+  Parts& p = *parts_;
+  p.thread.run([&p] { p.device.reset(); });
 }
 
 }  // namespace mv4700

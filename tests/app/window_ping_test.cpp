@@ -1,14 +1,20 @@
-// Under an X server (xvfb-run): during a flash the window answers the window
-// manager's ping (_NET_WM_PING) within a second, and a click on a menu does
-// nothing.
+// Under an X server (xvfb-run): through a firmware update run from the main
+// window, over USB and over a serial port, with a loader slow to come up, the
+// window answers every ping of the window manager (_NET_WM_PING) within a
+// second, and a click on a menu does nothing.
 #include <poll.h>
 #include <xcb/xcb.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -16,11 +22,9 @@
 #include <thread>
 
 #include "app/form1.h"
-#include "app/input_lock.h"
-#include "app/window_clock.h"
-#include "firmware/firmware_image.h"
-#include "firmware/fwupdate.h"
-#include "link/device_session.h"
+#include "app/tool.h"
+#include "chooser/form2.h"
+#include "seams/clock.h"
 #include "sim/sim_hid.h"
 #include "sim/sim_serial.h"
 #include "tests/firmware/image_files.h"
@@ -30,6 +34,12 @@ namespace mv4700 {
 namespace {
 
 using Steady = std::chrono::steady_clock;
+
+// Seconds the reader's loader takes to come up after the erase; over USB the
+// tool meanwhile looks for it again and again, each look a read that waits.
+constexpr double kLoaderSeconds = 3.0;
+// How often the desktop pings, as a window manager does while it watches.
+constexpr auto kPingEvery = std::chrono::milliseconds(450);
 
 // A window manager's side of the ping, on a connection of its own.
 class Pinger {
@@ -87,29 +97,54 @@ class Pinger {
   xcb_atom_t ping_ = 0;
 };
 
+// The chooser window the firmware update shows.
+Form2* shownChooser() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* form = qobject_cast<Form2*>(w); form && form->isVisible()) return form;
+  return nullptr;
+}
+
+// Goes back to the working directory it found when it ends.
+struct WorkIn {
+  explicit WorkIn(const QString& dir) { QDir::setCurrent(dir); }
+  ~WorkIn() { QDir::setCurrent(before); }
+  QString before = QDir::currentPath();
+};
+
 }  // namespace
 
 class WindowPingTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void answersPingsAndDropsClicksDuringAFlash() {
+  void answersEveryPingThroughAnUpdate_data() {
+    QTest::addColumn<bool>("usb");
+    QTest::newRow("USB") << true;
+    QTest::newRow("RS232") << false;
+  }
+
+  void answersEveryPingThroughAnUpdate() {
+    QFETCH(bool, usb);
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
       QSKIP("needs an X server: run under xvfb-run");
+    QTemporaryDir dir;
+    const QByteArray image = testing::makeImage({.length = 900});
+    QVERIFY(testing::writeFile(dir.filePath("fw.bin"), image));
+    const WorkIn work(dir.path());
+
+    // A wait on this clock holds its thread, as a read on a real device does.
+    SteadyClock clock;
+    SimHidLibrary hid{clock};
+    SimSerialService serial{clock};
+    ReaderModel& reader = usb ? hid.addReader({.replyLatency = 0.01})
+                              : serial.attachReader(2, ReaderModel::Kind::New, 57600);
+    reader.setRebootSeconds(kLoaderSeconds);
+    testing::ScriptedDialogs dialogs;
     Form1 window;
+    window.setDialogs(&dialogs);
+    Tool tool(window, hid, serial, clock);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    WindowClock clock;
-    SimHidLibrary hid{clock};
-    hid.addReader({.replyLatency = 0.01});
-    SimSerialService serial{clock};
-    testing::ScriptedDialogs dialogs;
-    DeviceSession session(hid, serial, window.statusBox(), clock);
-    FirmwareImage image;
-    InputLock lock;
-    QTemporaryDir dir;
-    const QString path = dir.filePath("fw.bin");
-    QVERIFY(testing::writeFile(path, testing::makeImage({.length = 900})));
 
     bool menuShown = false;
     QMenu* prog = window.menu(QStringLiteral("prog"));
@@ -118,36 +153,50 @@ class WindowPingTest : public QObject {
     const QPoint menuAt = bar->mapToGlobal(bar->actionGeometry(prog->menuAction()).center());
     const auto windowId = static_cast<xcb_window_t>(window.winId());
 
-    std::atomic<bool> flashing{true};
+    window.action(QStringLiteral("fopen"))->trigger();
+    Form2* chooser = shownChooser();
+    QVERIFY(chooser);
+    chooser->Text1->setText(QStringLiteral("fw.bin"));
+
+    std::atomic<bool> updating{true};
+    std::atomic<bool> pinging{true};
     std::vector<double> answers;
     std::thread desktop([&] {
       Pinger pinger;
-      std::this_thread::sleep_for(std::chrono::milliseconds(500));
-      const QByteArray click = QStringLiteral("xdotool mousemove %1 %2 click 1")
-                                   .arg(menuAt.x())
-                                   .arg(menuAt.y())
-                                   .toLatin1();
-      [[maybe_unused]] const int clicked = std::system(click.constData());
-      for (std::uint32_t n = 1; flashing; ++n) {
+      for (std::uint32_t n = 1; updating; ++n) {
         answers.push_back(pinger.ping(windowId, n));
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        if (n == 2) {
+          const QByteArray click = QStringLiteral("xdotool mousemove %1 %2 click 1")
+                                       .arg(menuAt.x())
+                                       .arg(menuAt.y())
+                                       .toLatin1();
+          [[maybe_unused]] const int clicked = std::system(click.constData());
+        }
+        std::this_thread::sleep_for(kPingEvery);
       }
+      pinging = false;
     });
-    Outcome outcome;
-    {
-      const InputLockHold hold(lock);
-      outcome = Fwupdate(session, image, dialogs, path);
-    }
-    flashing = false;
+    // The confirmation activates the main window, which runs the update.
+    const Steady::time_point started = Steady::now();
+    QTest::mouseClick(chooser->Command1, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(reader.storedImage() == image, 30000);
+    const double seconds = std::chrono::duration<double>(Steady::now() - started).count();
+    updating = false;
+    // A ping still on its way is answered too.
+    QTRY_VERIFY_WITH_TIMEOUT(!pinging, 5000);
     desktop.join();
-    QCoreApplication::processEvents();
 
-    QVERIFY(outcome == Outcome::Done);
-    QVERIFY(answers.size() >= 5);
-    for (double seconds : answers) {
-      QVERIFY(seconds >= 0);
-      QVERIFY(seconds < 1.0);
+    const auto unanswered =
+        std::count_if(answers.begin(), answers.end(), [](double s) { return s < 0; });
+    qInfo("%zu pings through %.2f s of update, %td unanswered, the slowest answer in %.3f s",
+          answers.size(), seconds, unanswered,
+          answers.empty() ? 0.0 : *std::max_element(answers.begin(), answers.end()));
+    for (std::size_t i = 0; i < answers.size(); ++i) {
+      QVERIFY2(answers[i] >= 0 && answers[i] < 1.0,
+               qPrintable(QStringLiteral("ping %1: %2 s").arg(i + 1).arg(answers[i])));
     }
+    QVERIFY2(seconds > kLoaderSeconds, qPrintable(QString::number(seconds)));
+    QVERIFY(answers.size() >= static_cast<std::size_t>(seconds / 0.5));
     QVERIFY(!menuShown);
     QCOMPARE(QApplication::activePopupWidget(), nullptr);
   }
