@@ -31,6 +31,14 @@ std::optional<QString> askUsb(UsbLink& usb) {
   return usbReplyText(usb);
 }
 
+std::optional<QString> askUsbAgain(UsbLink& usb) {
+  // Reports the last reply ran past the nine read are not part of this one.
+  usb.library().FlushBuffers(usb.hidDevice);
+  usb.sendCommand(kVersionCommand);
+  usb.readReports(9);
+  return usbReplyText(usb);
+}
+
 bool readOverUsb(DeviceSession& s, const WhileVersionLinkOpen& whileOpen) {
   UsbLink& usb = s.usb;
   s.status.printLine("Reading firmware version from TQ-4700 USB...");
@@ -42,7 +50,7 @@ bool readOverUsb(DeviceSession& s, const WhileVersionLinkOpen& whileOpen) {
     s.replyText = *text;
   }
   s.status.refresh();
-  if (text && whileOpen) whileOpen(*text, [&usb] { return askUsb(usb); });
+  if (text && whileOpen) whileOpen(*text, [&usb] { return askUsbAgain(usb); });
   usb.Usbclose();
   s.linkState() = link_state::kUsb;
   return text.has_value();

@@ -205,5 +205,13 @@ TEST_F(CommandsTest, TheConfirmingReadAsksOnTheLinkTheFirstReadFound) {
   }
 }
 
+// A reply longer than the nine reports read leaves reports behind; the
+// confirming read does not take them for its reply.
+TEST_F(CommandsTest, AVersionLongerThanNineReportsIsConfirmedOnUsb) {
+  hid.addReader().setVersionText(QByteArray(100, 'w'));
+  EXPECT_EQ(readConfirmedVersion(session), Outcome::Done);
+  EXPECT_EQ(session.replyText, QString(69, 'w'));
+}
+
 }  // namespace
 }  // namespace mv4700::testing
