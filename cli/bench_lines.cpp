@@ -7,6 +7,7 @@
 #include "cli/output.h"
 #include "cli/progress_bar.h"
 #include "cli/terminal_size.h"
+#include "fleet/bench_engine.h"
 #include "fleet/bench_jobs.h"
 
 namespace mv4700::cli {
@@ -140,10 +141,7 @@ int BenchLines::tally(const std::vector<BenchEnd>& ends) {
     if (end.outcome == Outcome::Declined) ++declined;
   }
   const int failed = static_cast<int>(ends.size()) - done - declined;
-  int status = 0;
-  for (const BenchEnd& end : ends)
-    if (end.outcome != Outcome::Done) status = std::max(status, end.exitStatus);
-  if (ends.empty()) status = exit_status::kNoReader;
+  const int status = ends.empty() ? exit_status::kNoReader : benchExitStatus(ends);
   const std::lock_guard<std::mutex> lock(mutex_);
   eraseRows();
   if (output_.json()) {

@@ -16,6 +16,7 @@
 #include "cli/signals.h"
 #include "cli/stream_status_box.h"
 #include "cli/terminal_dialogs.h"
+#include "commands/commands.h"
 #include "firmware/first_stage.h"
 #include "fleet/bench_engine.h"
 #include "fleet/bench_search.h"
@@ -161,8 +162,9 @@ std::optional<int> checkInput(RunContext& run, std::optional<Question>& question
     if (checked != Outcome::Done) return run.exitStatus(checked);
     question = check.asked;
   } else if (inv.command == u"reset") {
-    question = Question{Dialogs::Icon::Exclamation, QStringLiteral("Reset 4700B"),
-                        QStringLiteral("Confirm ? ")};
+    CheckOnlyDialogs check(run.dialogs);
+    confirmReset(check);
+    question = check.asked;
   } else if (inv.command == u"read" && !inv.file.isEmpty()) {
     const QString first = numberedPath(inv.file, highestNumberedFile(inv.file) + 1);
     if (const Outcome writable = checkSaveTarget(first, run.dialogs); writable != Outcome::Done)
@@ -203,8 +205,7 @@ int runAll(RunContext& run) {
   const auto ask = [&](const QString& readers) {
     if (!question) return true;
     return run.dialogs.show(question->icon, Dialogs::Buttons::OkCancel, question->title,
-                            question->text + QStringLiteral("\n") + readers) ==
-           Dialogs::Answer::Ok;
+                            question->text + QStringLiteral("\n") + readers) == Dialogs::Answer::Ok;
   };
 
   BenchLines lines(run.io, run.output, inv.command);
@@ -231,8 +232,9 @@ int runAll(RunContext& run) {
       std::erase_if(readers, [&](const BenchReader& r) {
         if (r.where.usb && !usbLeftOut) {
           usbLeftOut = true;
-          lines.note(QStringLiteral("mv4700: USB readers are left out of test --all (they type "
-                                    "as keyboards); test one with --usb."));
+          lines.note(
+              QStringLiteral("mv4700: USB readers are left out of test --all (they type "
+                             "as keyboards); test one with --usb."));
         }
         return r.where.usb;
       });
@@ -272,10 +274,9 @@ int runAll(RunContext& run) {
     Io io = run.io;
     io.errIsTerminal = lines.bars();  // the bar goes to the reader's own row
     Devices own{*reader.hid, *reader.serial, *reader.clock};
-    StreamStatusBox status([&](const QString& line) { lines.statusLine(index, line); },
-                           [&](std::int64_t done, std::int64_t total) {
-                             lines.progress(index, done, total);
-                           });
+    StreamStatusBox status(
+        [&](const QString& line) { lines.statusLine(index, line); },
+        [&](std::int64_t done, std::int64_t total) { lines.progress(index, done, total); });
     TerminalDialogs dialogs(io, true, status);
     dialogs.answeredForAll();
     Output output([&](const QString& line) { lines.result(index, line); }, run.output.json());

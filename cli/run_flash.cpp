@@ -21,9 +21,6 @@ namespace mv4700::cli {
 namespace {
 
 constexpr double kRedrawSeconds = 0.1;
-// How long a flashed reader may take to answer again: its program starts, and
-// a USB reader comes back on the bus.
-constexpr int kVerifySeconds = 20;
 
 // Follows the transfer: a progress bar on a terminal, and Ctrl+C. Before the
 // erase a press stops at once: nothing is lost yet. From the erase on the
@@ -75,26 +72,15 @@ class FlashWatch final : public TransferWatch {
 
 // After an update the reader must say it holds the image: exit 0 means that.
 int verifyFlashed(RunContext& run, const QString& expected) {
-  const FlashVerdict verdict = awaitFlashedVersion(run.session, expected, kVerifySeconds);
+  const FlashVerdict verdict = awaitFlashedVersion(run.session, expected);
   QJsonObject& json = run.output.fields();
   json[QStringLiteral("verified")] = verdict.kind == FlashVerdict::Kind::Verified;
-  switch (verdict.kind) {
-    case FlashVerdict::Kind::Verified:
-      run.output.line(QStringLiteral("Verified: the reader reports ") + verdict.reported);
-      return exit_status::kDone;
-    case FlashVerdict::Kind::Mismatch:
-      json[QStringLiteral("expected")] = expected;
-      json[QStringLiteral("reported")] = verdict.reported;
-      run.output.line(QStringLiteral("Verify failed: the reader reports %1, the image holds %2")
-                          .arg(verdict.reported, expected));
-      return exit_status::kReaderFailed;
-    case FlashVerdict::Kind::NotBack:
-      break;
-  }
-  json[QStringLiteral("expected")] = expected;
-  run.output.line(QStringLiteral("Verify failed: the reader did not come back within %1 s")
-                      .arg(kVerifySeconds));
-  return exit_status::kReaderFailed;
+  if (verdict.kind != FlashVerdict::Kind::Verified) json[QStringLiteral("expected")] = expected;
+  if (verdict.kind == FlashVerdict::Kind::Mismatch)
+    json[QStringLiteral("reported")] = verdict.reported;
+  run.output.line(flashVerdictLine(verdict, expected));
+  return verdict.kind == FlashVerdict::Kind::Verified ? exit_status::kDone
+                                                      : exit_status::kReaderFailed;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "cli/output.h"
 #include "cli/run_context.h"
 #include "cli/stream_status_box.h"
+#include "fleet/bench_search.h"
 #include "link/device_session.h"
 #include "link/reader_list.h"
 
@@ -40,11 +41,33 @@ QString pseudoTerminalHint(QStringList terminals) {
       .arg(terminals.join(QStringLiteral(", ")));
 }
 
+// Every reader the options let the search reach. Where the front end can
+// make a port for each slot, the COM slots are probed at once, as the bench
+// probes them: sixteen silent slots cost about one slot's probe. A named
+// port is one slot, probed on the session with the lines that say why it
+// could not be opened.
+std::vector<ListedReader> listedReaders(RunContext& run, QStringList& hints) {
+  DeviceSession& session = run.session;
+  const Devices& devices = run.devices;
+  if (!session.serial.namedPort.isEmpty() || !devices.serialPortAt || !devices.makeClock)
+    return listReaders(session, &hints);
+  BenchSearch search;
+  search.usb = session.shared.usbSearch;
+  search.serial = session.shared.serialSearch;
+  search.onlyBaudCode = session.serial.fixedBaudCode;
+  std::vector<ListedReader> readers;
+  for (const BenchReader& r : findBenchReaders(
+           devices.hid, [&devices] { return devices.serialPortAt({}, 0); }, devices.makeClock,
+           search, &hints))
+    readers.push_back(r.where);
+  return readers;
+}
+
 }  // namespace
 
 int runList(RunContext& run) {
   QStringList hints;
-  const std::vector<ListedReader> readers = listReaders(run.session, &hints);
+  const std::vector<ListedReader> readers = listedReaders(run, hints);
   for (const QString& hint : hints) run.status.printLine(hint);
   QJsonArray json;
   for (const ListedReader& r : readers) {

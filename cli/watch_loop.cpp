@@ -24,25 +24,17 @@ namespace {
 
 constexpr long kPollPauseMs = 300;
 
-// A reader that restarts after its update is away this long at most: only
-// an absence this long counts as the reader gone.
-constexpr double kGoneSeconds = 2.0;
-
-// Polls until whether a reader answers is `present` (for absence: for
-// kGoneSeconds on end); false when Ctrl+C came first.
+// Polls until whether a reader answers is `present` (for absence: gone by
+// ReaderAbsence's rule); false when Ctrl+C came first.
 bool waitFor(ReaderPresence& presence, bool present, Clock& clock) {
-  double absentSince = -1;
+  ReaderAbsence absence(clock.seconds());
   while (InterruptCatcher::count() == 0) {
     const bool answers = presence.readerAnswers();
     if (present && answers) return true;
     if (!present) {
       const double now = clock.seconds();
-      if (answers) {
-        absentSince = -1;
-      } else {
-        if (absentSince < 0) absentSince = now;
-        if (now - absentSince >= kGoneSeconds) return true;
-      }
+      if (answers) absence.seen(now);
+      if (absence.gone(now)) return true;
     }
     const timespec pause{0, kPollPauseMs * 1'000'000L};
     ::nanosleep(&pause, nullptr);

@@ -18,4 +18,8 @@ Outcome readSettings(DeviceSession& session,
 Outcome resetReader(DeviceSession& session, Dialogs& dialogs);  // "Reset 4700 settings to default"
 Outcome readVersion(DeviceSession& session);                    // "Read version from 4700"
 
+// The reset's question, the one every front end asks before a reset: true
+// when the operator answered OK.
+bool confirmReset(Dialogs& dialogs);
+
 }  // namespace mv4700

@@ -1,10 +1,10 @@
 #include "commands/confirmed_version.h"
 
 #include <QStringList>
+#include <optional>
 
-#include "commands/commands.h"
+#include "commands/version_exchange.h"
 #include "link/device_session.h"
-#include "link/quiet_session.h"
 #include "seams/status_box.h"
 
 namespace mv4700 {
@@ -14,25 +14,31 @@ constexpr int kMostReads = 3;
 }  // namespace
 
 Outcome readConfirmedVersion(DeviceSession& session) {
-  const Outcome first = readVersion(session);
+  std::optional<QString> agreed;
+  // The further reads go over the link the first one found, still open.
+  const Outcome first =
+      readVersion(session, [&agreed](const QString& text, const AskVersionAgain& again) {
+        QStringList texts{text};
+        for (int read = 2; read <= kMostReads; ++read) {
+          const std::optional<QString> next = again();
+          if (!next) continue;
+          if (texts.contains(*next)) {
+            agreed = *next;
+            return;
+          }
+          texts << *next;
+        }
+      });
   if (first != Outcome::Done) return first;
-  QStringList texts{session.replyText};
-  QuietSession quiet(session);
-  DeviceSession& again = quiet.session();
-  for (int read = 2; read <= kMostReads; ++read) {
-    if (readVersion(again) != Outcome::Done) continue;
-    if (texts.contains(again.replyText)) {
-      // The first read's text is on the status box already: a spoiled one
-      // is followed by the text that counts.
-      if (again.replyText != session.replyText) {
-        session.replyText = again.replyText;
-        session.status.printLine(QStringLiteral("Read firmware version again: ") +
-                                 session.replyText);
-        session.status.refresh();
-      }
-      return Outcome::Done;
+  if (agreed) {
+    // The first read's text is on the status box already: a spoiled one is
+    // followed by the text that counts.
+    if (*agreed != session.replyText) {
+      session.replyText = *agreed;
+      session.status.printLine(QStringLiteral("Read firmware version again: ") + session.replyText);
+      session.status.refresh();
     }
-    texts << again.replyText;
+    return Outcome::Done;
   }
   session.replyText.clear();
   session.status.printLine(

@@ -1,9 +1,11 @@
 #include <QByteArray>
 #include <QString>
 #include <algorithm>
+#include <optional>
 
 #include "commands/commands.h"
 #include "commands/serial_error_line.h"
+#include "commands/version_exchange.h"
 #include "commands/version_text.h"
 #include "link/device_session.h"
 #include "seams/status_box.h"
@@ -13,25 +15,91 @@ namespace {
 
 constexpr int kIndexOutOfRange = 9;
 
-bool readOverUsb(DeviceSession& s) {
+constexpr std::uint8_t kVersionCommand[] = {0x1B, 0x01};
+// The serial reply: 1B 01, a length byte n, the n bytes of text; at least
+// this many bytes in all.
+constexpr int kShortestSerialReply = 10;
+
+std::optional<QString> usbReplyText(const UsbLink& usb) {
+  if (!usb.replyStartsWith({0x00, 0x1B, 0x01})) return std::nullopt;
+  return usbVersionText(usb.inBuffer, usb.bytesReturned);
+}
+
+std::optional<QString> askUsb(UsbLink& usb) {
+  usb.sendCommand(kVersionCommand);
+  usb.readReports(9);
+  return usbReplyText(usb);
+}
+
+std::optional<QString> askUsbAgain(UsbLink& usb) {
+  // Reports the last reply ran past the nine read are not part of this one.
+  usb.library().FlushBuffers(usb.hidDevice);
+  usb.sendCommand(kVersionCommand);
+  usb.readReports(9);
+  return usbReplyText(usb);
+}
+
+bool readOverUsb(DeviceSession& s, const WhileVersionLinkOpen& whileOpen) {
   UsbLink& usb = s.usb;
   s.status.printLine("Reading firmware version from TQ-4700 USB...");
   s.status.refresh();
-  usb.sendCommand({0x1B, 0x01});
-  usb.readReports(9);
-  const bool read = usb.replyStartsWith({0x00, 0x1B, 0x01});
-  if (!read) {
+  const std::optional<QString> text = askUsb(usb);
+  if (!text) {
     s.status.printLine("Read firmware version from TQ-4700 USB Error!");
   } else {
-    s.replyText = usbVersionText(usb.inBuffer, usb.bytesReturned);
+    s.replyText = *text;
   }
   s.status.refresh();
+  if (text && whileOpen) whileOpen(*text, [&usb] { return askUsbAgain(usb); });
   usb.Usbclose();
   s.linkState() = link_state::kUsb;
-  return read;
+  return text.has_value();
 }
 
-bool readOverSerial(DeviceSession& s) {
+// What a serial reply says: whether it is a version reply, its text, and the
+// failure number its length byte adds (index out of range when it promised
+// more than arrived).
+struct SerialReply {
+  bool read = false;
+  QString text;
+  int failure = 0;
+};
+
+SerialReply judgeSerialReply(const QByteArray& rx) {
+  SerialReply reply;
+  if (rx.size() < kShortestSerialReply || rx[0] != '\x1B' || rx[1] != '\x01') return reply;
+  const int n = static_cast<std::uint8_t>(rx[2]);
+  for (int i = 0; i < n; ++i) {
+    if (3 + i < rx.size()) {
+      reply.text += QChar(static_cast<std::uint8_t>(rx[3 + i]));
+    } else {
+      reply.failure = kIndexOutOfRange;  // the length promised more than arrived
+    }
+  }
+  reply.read = true;
+  return reply;
+}
+
+// Whole once the bytes its length byte names are in; a reply that does not
+// start as a version reply says nothing of its length.
+bool wholeSerialReply(const QByteArray& rx) {
+  if (rx.size() < 3 || rx[0] != '\x1B' || rx[1] != '\x01') return false;
+  return rx.size() >= std::max(kShortestSerialReply, 3 + static_cast<std::uint8_t>(rx[2]));
+}
+
+std::optional<QString> askSerialAgain(SerialLink& serial) {
+  // A byte the last reply trailed is not part of this one.
+  serial.port().clearInBuffer();
+  serial.port().clearError();
+  serial.txBytes = QByteArray("\x1B\x01", 2);
+  serial.sendTxBytes();
+  serial.Comreply(wholeSerialReply);
+  const SerialReply reply = judgeSerialReply(serial.rxBytes);
+  if (!reply.read || reply.failure != 0 || serial.port().lastError() != 0) return std::nullopt;
+  return reply.text;
+}
+
+bool readOverSerial(DeviceSession& s, const WhileVersionLinkOpen& whileOpen) {
   SerialLink& serial = s.serial;
   s.status.printLine("Reading firmware version from TQ-4700 RS232...");
   s.status.refresh();
@@ -41,44 +109,41 @@ bool readOverSerial(DeviceSession& s) {
   serial.Comread();
 
   int failure = serial.port().lastError();
-  bool read = false;
-  const QByteArray& rx = serial.rxBytes;
-  if (rx.size() >= 10 && rx[0] == '\x1B' && rx[1] == '\x01') {
-    const int n = static_cast<std::uint8_t>(rx[2]);
-    s.replyText.clear();
-    for (int i = 0; i < n; ++i) {
-      if (3 + i < rx.size()) {
-        s.replyText += QChar(static_cast<std::uint8_t>(rx[3 + i]));
-      } else {
-        failure = kIndexOutOfRange;  // the length promised more than arrived
-      }
-    }
-    read = true;
+  const SerialReply reply = judgeSerialReply(serial.rxBytes);
+  if (reply.read) {
+    s.replyText = reply.text;
+    if (reply.failure != 0) failure = reply.failure;
   }
-  if (failure != 0 || !read) {
+  if (failure != 0 || !reply.read) {
     s.status.printLine(serialErrorLine("Read firmware version from TQ-4700 RS232 Error!", failure));
   }
   s.status.refresh();
+  const bool read = failure == 0 && reply.read;
+  if (read && whileOpen) whileOpen(reply.text, [&serial] { return askSerialAgain(serial); });
   serial.closePort();
-  return failure == 0 && read;
+  return read;
 }
 
 }  // namespace
 
 Outcome readVersion(DeviceSession& s) {
+  return readVersion(s, {});
+}
+
+Outcome readVersion(DeviceSession& s, const WhileVersionLinkOpen& whileOpen) {
   bool found = false;
   bool read = false;
   s.replyText.clear();
   s.usb.Usbsearch();
   if (s.linkState() == link_state::kOk) {
     found = true;
-    read = readOverUsb(s);
+    read = readOverUsb(s, whileOpen);
   }
   if (s.linkState() != link_state::kUsb) {
     s.serial.Comsearch();
     if (s.serial.comPort != 0) {
       found = true;
-      read = readOverSerial(s);
+      read = readOverSerial(s, whileOpen);
     }
   }
   if (!s.replyText.isEmpty()) {

@@ -7,11 +7,13 @@
 
 namespace mv4700 {
 
+bool confirmReset(Dialogs& dialogs) {
+  return dialogs.show(Dialogs::Icon::Exclamation, Dialogs::Buttons::OkCancel, "Reset 4700B",
+                      "Confirm ? ") == Dialogs::Answer::Ok;
+}
+
 Outcome resetReader(DeviceSession& s, Dialogs& dialogs) {
-  if (dialogs.show(Dialogs::Icon::Exclamation, Dialogs::Buttons::OkCancel, "Reset 4700B",
-                   "Confirm ? ") != Dialogs::Answer::Ok) {
-    return Outcome::Declined;
-  }
+  if (!confirmReset(dialogs)) return Outcome::Declined;
 
   bool found = false;
   bool done = false;

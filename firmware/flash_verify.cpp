@@ -27,12 +27,26 @@ FlashVerdict awaitFlashedVersion(DeviceSession& session, const QString& expected
       const QString reported = probe.replyText.trimmed();
       return {reported == expected.trimmed() ? FlashVerdict::Kind::Verified
                                              : FlashVerdict::Kind::Mismatch,
-              reported};
+              reported, seconds};
     }
     const double now = clock.seconds();
-    if (now >= deadline) return {};
+    if (now >= deadline) return {FlashVerdict::Kind::NotBack, {}, seconds};
     clock.sleepUntil(std::min(deadline, now + kRetrySeconds));
   }
+}
+
+QString flashVerdictLine(const FlashVerdict& verdict, const QString& expected) {
+  switch (verdict.kind) {
+    case FlashVerdict::Kind::Verified:
+      return QStringLiteral("Verified: the reader reports ") + verdict.reported;
+    case FlashVerdict::Kind::Mismatch:
+      return QStringLiteral("Verify failed: the reader reports %1, the image holds %2")
+          .arg(verdict.reported, expected);
+    case FlashVerdict::Kind::NotBack:
+      break;
+  }
+  return QStringLiteral("Verify failed: the reader did not come back within %1 s")
+      .arg(verdict.waited);
 }
 
 }  // namespace mv4700

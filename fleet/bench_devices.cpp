@@ -1,6 +1,6 @@
 #include "fleet/bench_devices.h"
 
-#include "commands/commands.h"
+#include "commands/confirmed_version.h"
 #include "link/device_session.h"
 #include "link/hid_library.h"
 #include "link/serial_service.h"
@@ -30,7 +30,7 @@ QString benchReaderVersion(const BenchReader& reader, const BackendsFor& backend
   SilentStatusBox quiet;
   DeviceSession session(*b.hid, *b.serial, quiet, *b.clock);
   pinToReader(session, reader.where);
-  if (readVersion(session) != Outcome::Done) return {};
+  if (readConfirmedVersion(session) != Outcome::Done) return {};
   return session.replyText.trimmed();
 }
 

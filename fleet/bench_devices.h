@@ -27,8 +27,8 @@ BackendsFor pinnedBackends(const BenchDevices& devices);
 // Every reader on the bench now (see findBenchReaders).
 std::vector<BenchReader> searchBench(const BenchDevices& devices, const BenchSearch& search = {});
 
-// The version text `reader` reports, on backends of its own; empty when it
-// does not answer. Prints nothing.
+// The version text `reader` reports, once two reads agree on it, on backends
+// of its own; empty when it does not answer. Prints nothing.
 QString benchReaderVersion(const BenchReader& reader, const BackendsFor& backends);
 
 }  // namespace mv4700

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "commands/commands.h"
+#include "commands/confirmed_version.h"
 #include "commands/verified_write.h"
 #include "firmware/firmware_image.h"
 #include "firmware/flash_verify.h"
@@ -41,20 +41,9 @@ void say(DeviceSession& session, const QString& line) {
 
 // After the flash: the reader's program answers with the image's version.
 Outcome checkFlashedVersion(DeviceSession& session, const QString& expected) {
-  const FlashVerdict verdict = awaitFlashedVersion(session, expected, kFlashedVersionSeconds);
-  switch (verdict.kind) {
-    case FlashVerdict::Kind::Verified:
-      say(session, QStringLiteral("Version after the update: ") + verdict.reported);
-      return Outcome::Done;
-    case FlashVerdict::Kind::Mismatch:
-      say(session, QStringLiteral("Version after the update: %1, not the image's %2")
-                       .arg(verdict.reported, expected.trimmed()));
-      return Outcome::Failed;
-    case FlashVerdict::Kind::NotBack:
-      break;
-  }
-  say(session, QStringLiteral("No answer after the update"));
-  return Outcome::Failed;
+  const FlashVerdict verdict = awaitFlashedVersion(session, expected);
+  say(session, flashVerdictLine(verdict, expected));
+  return verdict.kind == FlashVerdict::Kind::Verified ? Outcome::Done : Outcome::Failed;
 }
 
 }  // namespace
@@ -71,14 +60,16 @@ ReaderJob writeSettingsJob(const SettingsFields& fields) {
 
 ReaderJob readVersionJob() {
   return [](DeviceSession& session, TransferWatch&) {
-    return ReaderJobResult{readVersion(session), 0};
+    return ReaderJobResult{readConfirmedVersion(session), 0};
   };
 }
 
 ReaderJob resetJob() {
   return [](DeviceSession& session, TransferWatch&) {
     AnsweredOk confirmed;
-    return ReaderJobResult{resetReader(session, confirmed), 0};
+    const VerifiedWrite result = resetVerifiedSettings(session, confirmed);
+    for (const FieldDifference& d : result.differences) say(session, differenceLine(d));
+    return ReaderJobResult{result.outcome, 0};
   };
 }
 

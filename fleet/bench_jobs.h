@@ -18,15 +18,14 @@ class SettingsFields;
 // Writes `fields` (copied now), reads them back and compares every field; a
 // difference is a line each and fails the reader.
 ReaderJob writeSettingsJob(const SettingsFields& fields);
+// The version, once two reads agree on it.
 ReaderJob readVersionJob();
-// The reset, whose question the operator already answered with OK.
+// The reset, whose question the operator already answered with OK, and the
+// settings read back: done only when the reader holds the defaults.
 ReaderJob resetJob();
 // Flashes the checked image (copied now), then waits for the reader's program
 // and compares the version text it reports with the image's.
 ReaderJob flashJob(const FirmwareImage& image);
-
-// How long a flashed reader has to answer with its version.
-inline constexpr double kFlashedVersionSeconds = 20.0;
 
 // "3 readers: 2 done, 1 failed" ("1 reader: ..."), and ", 1 declined" when
 // some were.

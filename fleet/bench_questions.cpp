@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include "commands/commands.h"
 #include "firmware/first_stage.h"
 #include "seams/dialogs.h"
 
@@ -33,11 +34,7 @@ class NamingReaders final : public Dialogs {
 
 Outcome confirmBenchReset(Dialogs& dialogs, const std::vector<BenchReader>& readers) {
   NamingReaders naming(dialogs, namesOf(readers));
-  return naming.show(Dialogs::Icon::Exclamation, Dialogs::Buttons::OkCancel,
-                     QStringLiteral("Reset 4700B"),
-                     QStringLiteral("Confirm ? ")) == Dialogs::Answer::Ok
-             ? Outcome::Done
-             : Outcome::Declined;
+  return confirmReset(naming) ? Outcome::Done : Outcome::Declined;
 }
 
 Outcome confirmBenchImage(FirmwareImage& image, Dialogs& dialogs,

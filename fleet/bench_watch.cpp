@@ -5,6 +5,7 @@
 #include <map>
 
 #include "fleet/worker_thread.h"
+#include "link/reader_presence.h"
 #include "seams/clock.h"
 
 namespace mv4700 {
@@ -16,7 +17,7 @@ struct Met {
   BenchReader reader;
   BenchEnd end;
   std::unique_ptr<WorkerThread> thread;  // while it is served, and until its end is taken
-  double lastSeen = 0;
+  ReaderAbsence absence{0};
   bool ended = false;
 };
 
@@ -48,20 +49,20 @@ std::vector<BenchEnd> BenchWatch::watch(const ReaderJob& job, const std::functio
     for (const BenchReader& found : search_(busy)) {
       const auto known = byName.find(found.name);
       if (known != byName.end()) {
-        known->second->lastSeen = now;
+        known->second->absence.seen(now);
         continue;
       }
       Met& m = met.emplace_back();
       m.reader = found;
-      m.lastSeen = now;
+      m.absence.seen(now);
       byName[found.name] = &m;
       m.thread = engine_.start(started++, m.reader, job, m.end);
     }
     // A reader in service is there; one served and absent a while is gone,
     // and may be served again when it comes back.
     for (auto it = met.begin(); it != met.end();) {
-      if (!it->ended) it->lastSeen = now;
-      if (it->ended && now - it->lastSeen >= kGoneSeconds) {
+      if (!it->ended) it->absence.seen(now);
+      if (it->ended && it->absence.gone(now)) {
         byName.erase(it->reader.name);
         it = met.erase(it);
       } else {

@@ -18,8 +18,8 @@ struct BenchBusy {
 
 // A production line that never stops: every reader that answers is served as
 // soon as it does, while others still run; a reader that has been served is
-// not served again until it has been gone (absent for two seconds) and comes
-// back. A reader that restarts after its update is the same reader.
+// not served again until it has been gone (by ReaderAbsence's rule) and
+// comes back. A reader that restarts after its update is the same reader.
 class BenchWatch {
  public:
   using Search = std::function<std::vector<BenchReader>(const BenchBusy& busy)>;
@@ -33,8 +33,6 @@ class BenchWatch {
   // Returns every served reader's end, in the order they started.
   std::vector<BenchEnd> watch(const ReaderJob& job, const std::function<bool()>& stop,
                               double pollSeconds = 0.5);
-
-  static constexpr double kGoneSeconds = 2.0;
 
  private:
   BenchEngine& engine_;

@@ -5,7 +5,6 @@
 #include "fleet/worker_thread.h"
 #include "link/com_slots.h"
 #include "link/permission_hint.h"
-#include "link/serial_failures.h"
 #include "link/serial_link.h"
 #include "seams/clock.h"
 #include "seams/status_box.h"
@@ -25,23 +24,14 @@ SlotAnswer probeSlot(int port, SerialService& service, Clock& clock,
   SilentStatusBox quiet;
   LinkShared shared;
   SerialLink link(service, quiet, clock, shared);
+  link.fixedBaudCode = onlyBaudCode;
+  const SerialLink::SlotProbe probe = link.probeSlot(port);
   SlotAnswer answer;
-  for (int code : kUsedBaudCodes) {
-    if (onlyBaudCode && code != *onlyBaudCode) continue;
-    service.clearError();
-    if (!link.probe(port, code)) {
-      answer.denied = service.lastOpenDenied();
-      // A slot with no port, or one refused, is so at every speed.
-      const int error = service.lastError();
-      if (error == serial_failure::kDeviceNotFound || error == serial_failure::kPermission ||
-          error == serial_failure::kOpen)
-        break;
-      continue;
-    }
-    answer.reader =
-        ListedReader{false, service.openPath(), port, baudTable()[code], shared.newModel};
+  answer.denied = probe.denied;
+  if (probe.baudCode) {
+    answer.reader = ListedReader{false, service.openPath(), port, baudTable()[*probe.baudCode],
+                                 shared.newModel};
     link.closePort();
-    break;
   }
   return answer;
 }

@@ -10,7 +10,7 @@ namespace mv4700 {
 namespace {
 
 void noteHint(QStringList* hints, const QString& hint) {
-  if (hints && !hints->contains(hint)) *hints << hint;
+  if (hints && !hint.isEmpty() && !hints->contains(hint)) *hints << hint;
 }
 
 void listUsb(DeviceSession& s, std::vector<ListedReader>& found, QStringList* hints) {
@@ -31,21 +31,13 @@ void listSerial(DeviceSession& s, std::vector<ListedReader>& found, QStringList*
   // A named port is slot 1, and the only one.
   const bool named = !serial.namedPort.isEmpty();
   for (int port = 1; port <= (named ? 1 : kComSlots); ++port) {
-    for (int code : kUsedBaudCodes) {
-      if (serial.fixedBaudCode && code != *serial.fixedBaudCode) continue;
-      if (named) serial.port().clearError();
-      if (!serial.probe(port, code)) {
-        const QString unopened = named ? serial.unopenedLine(serial.port().lastError()) : QString();
-        if (!unopened.isEmpty()) noteHint(hints, unopened);
-        const QString denied = serial.port().lastOpenDenied();
-        if (!denied.isEmpty()) noteHint(hints, serialPermissionHint(denied));
-        if (!unopened.isEmpty()) break;
-        continue;
-      }
-      found.push_back({false, serial.port().openPath(), port, baudTable()[code], s.newModel()});
-      serial.closePort();
-      break;
-    }
+    const SerialLink::SlotProbe answer = serial.probeSlot(port);
+    if (named) noteHint(hints, serial.unopenedLine(answer.failure));
+    if (!answer.denied.isEmpty()) noteHint(hints, serialPermissionHint(answer.denied));
+    if (!answer.baudCode) continue;
+    found.push_back(
+        {false, serial.port().openPath(), port, baudTable()[*answer.baudCode], s.newModel()});
+    serial.closePort();
   }
 }
 

@@ -17,4 +17,20 @@ class ReaderPresence {
   QuietSession quiet_;
 };
 
+// Tells a reader that is gone from one that restarts: after its update a
+// reader is away for less than kGoneSeconds, so only an absence that long on
+// end counts as the reader gone. Every watch judges by this one rule.
+class ReaderAbsence {
+ public:
+  static constexpr double kGoneSeconds = 2.0;
+
+  // The reader answered (or was being served) at `now`.
+  explicit ReaderAbsence(double now) : lastSeen_(now) {}
+  void seen(double now) { lastSeen_ = now; }
+  bool gone(double now) const { return now - lastSeen_ >= kGoneSeconds; }
+
+ private:
+  double lastSeen_;
+};
+
 }  // namespace mv4700

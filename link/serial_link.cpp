@@ -123,17 +123,29 @@ void SerialLink::searchNamedPort() {
 }
 
 QString SerialLink::probeNamedPort() {
-  // Only a device that is there and lets itself be opened is worth another speed.
+  const SlotProbe answer = probeSlot(1);
+  if (answer.baudCode) comPort = 1;
+  return unopenedLine(answer.failure);
+}
+
+SerialLink::SlotProbe SerialLink::probeSlot(int port) {
+  SlotProbe answer;
   for (int code : kUsedBaudCodes) {
     if (fixedBaudCode && code != *fixedBaudCode) continue;
     port_.clearError();
-    if (probe(1, code)) {
-      comPort = 1;
-      return {};
+    if (probe(port, code)) {
+      answer.baudCode = code;
+      return answer;
     }
-    if (QString unopened = unopenedLine(port_.lastError()); !unopened.isEmpty()) return unopened;
+    const int failure = port_.lastError();
+    if (failure == serial_failure::kDeviceNotFound || failure == serial_failure::kPermission ||
+        failure == serial_failure::kOpen) {
+      answer.failure = failure;
+      answer.denied = port_.lastOpenDenied();
+      return answer;
+    }
   }
-  return {};
+  return answer;
 }
 
 void SerialLink::searchAllSpeeds() {
@@ -239,6 +251,18 @@ void SerialLink::Comread() {
   // Asleep: what arrives meanwhile waits in the port.
   clock_.sleepUntil(clock_.seconds() + kComreadWait);
   rxBytes = port_.input();
+}
+
+void SerialLink::Comreply(const std::function<bool(const QByteArray& arrived)>& whole) {
+  rxBytes.clear();
+  const double deadline = clock_.seconds() + kComreadWait;
+  do {
+    // inBufferCount sleeps until a byte comes, for a short bound.
+    if (port_.inBufferCount() > 0) {
+      rxBytes += port_.input();
+      if (whole(rxBytes)) return;
+    }
+  } while (clock_.seconds() < deadline);
 }
 
 }  // namespace mv4700

@@ -4,6 +4,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "link/link_state.h"
@@ -27,6 +28,10 @@ class SerialLink {
   void Comwait(std::int16_t n, float seconds);
   // Waits half a second and takes whatever arrived.
   void Comread();
+  // Takes what arrives into rxBytes until `whole` says the reply is complete,
+  // or for as long as Comread waits: a reply whose length it tells ends the
+  // wait as soon as it is in.
+  void Comreply(const std::function<bool(const QByteArray& arrived)>& whole);
 
   // Send txBytes on the open port.
   void sendTxBytes();
@@ -35,6 +40,17 @@ class SerialLink {
   // Asks COM `port` at the baud of `baudCode` who it is, without a status
   // line; true leaves the port open with newModel set.
   bool probe(int port, int baudCode);
+  // What asking one slot at each speed came to.
+  struct SlotProbe {
+    std::optional<int> baudCode;  // the speed a reader answered at
+    int failure = 0;              // why the slot could not be opened, if so
+    QString denied;               // the device whose open was refused, if any
+  };
+  // Asks COM `port` at each speed the search tries, in the usual order,
+  // without a status line, until a reader answers (the port is left open,
+  // newModel set). A slot with no port, or one the system refuses or cannot
+  // open, is so at every speed: it is asked no further.
+  SlotProbe probeSlot(int port);
   // For the named port: the line that says why it could not be opened, with
   // the failure number (no such device, access refused); empty for any other
   // failure.

@@ -1,6 +1,7 @@
 // Flashes 1, 2, 4 and 8 emulated serial readers at once at wire time through
 // `mv4700 --all --yes --baud 57600 flash IMAGE` run as a child process, and
-// times `mv4700 --all list` over 16 silent pseudo-terminal slots against one.
+// times `mv4700 list` and `mv4700 --all list` over 16 silent pseudo-terminal
+// slots against one.
 // The processor seconds and the peak memory are the child's (wait4).
 //
 //   bench_fleet [image-length [rounds]]
@@ -40,7 +41,8 @@ constexpr char kUsage[] =
     "'mv4700 --all --yes --baud 57600 flash', as a child process, rounds times each\n"
     "(default 1); prints the medians: wall seconds, wall against one reader, the\n"
     "child's processor seconds a reader and its peak memory. Then times\n"
-    "'mv4700 --all list' over 16 silent slots against one (3 rounds at least).\n";
+    "'mv4700 list' and 'mv4700 --all list' over 16 silent slots against one\n"
+    "(3 rounds at least).\n";
 
 // What one run of mv4700 cost.
 struct ChildFigures {
@@ -97,11 +99,11 @@ ChildFigures flashAtOnce(int readers, const QString& imagePath) {
   return f.status == 0 ? f : ChildFigures{};
 }
 
-// mv4700 --all list over `ports` silent readers' ports: the parallel probe.
-double probeSeconds(int ports) {
+// mv4700 `arguments` (a list) over `ports` silent readers' ports.
+double probeSeconds(const QStringList& arguments, int ports) {
   testing::SimulatedReader sim(MV4700_SIM_PATH, {"--readers", QString::number(ports), "--silent"});
   if (sim.paths().size() != ports) return -1;
-  return runTool({"--all", "list"}, sim.paths()).wall;
+  return runTool(arguments, sim.paths()).wall;
 }
 
 }  // namespace
@@ -144,12 +146,16 @@ int main(int argc, char** argv) {
                 median(peak));
     std::fflush(stdout);
   }
-  std::vector<double> oneSlot, sixteen;
-  for (int r = 0; r < std::max(rounds, 3); ++r) {
-    oneSlot.push_back(probeSeconds(1));
-    sixteen.push_back(probeSeconds(16));
+  // Both probe the COM slots at once; a named port is probed alone.
+  for (const QStringList& arguments : {QStringList{"list"}, QStringList{"--all", "list"}}) {
+    std::vector<double> oneSlot, sixteen;
+    for (int r = 0; r < std::max(rounds, 3); ++r) {
+      oneSlot.push_back(probeSeconds(arguments, 1));
+      sixteen.push_back(probeSeconds(arguments, 16));
+    }
+    std::printf("mv4700 %s over silent slots: one %.2f s, sixteen %.2f s, x %.2f\n",
+                qPrintable(arguments.join(u' ')), median(oneSlot), median(sixteen),
+                median(sixteen) / median(oneSlot));
   }
-  std::printf("mv4700 --all list over silent slots: one %.2f s, sixteen %.2f s, x %.2f\n",
-              median(oneSlot), median(sixteen), median(sixteen) / median(oneSlot));
   return 0;
 }

@@ -1,5 +1,7 @@
 #include "tests/campaign/campaign_plan.h"
 
+#include "tests/campaign/campaign_bench_job.h"
+
 #include <array>
 
 namespace mv4700::testing {
@@ -255,7 +257,10 @@ StepDraw drawStep(unsigned seed, int step, int imageFrames, bool usbOnly) {
   }
   std::seed_seq stepSeed{seed, static_cast<unsigned>(step)};
   std::mt19937 random(stepSeed);
-  const Plan plan = drawPlan(random, imageFrames);
+  Plan plan = drawPlan(random, imageFrames);
+  std::seed_seq benchSeed{seed, static_cast<unsigned>(step), 2u};
+  std::mt19937 benchRandom(benchSeed);
+  plan.bench = hasBenchJob(plan.command) && uniform(benchRandom, 0, 2) == 0;
   return {plan, random};
 }
 

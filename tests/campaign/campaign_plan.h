@@ -34,6 +34,9 @@ struct Fault {
 
 struct Plan {
   bool usb = false;  // runs mv4700 in process over the emulator's HID library
+  // Runs the command as the "All readers" window's bench job instead of
+  // mv4700, in process, on the product's serial backend.
+  bool bench = false;
   Command command = Command::Version;
   Fault fault;
   int count = 0;  // test: the IDs asked for
@@ -52,7 +55,10 @@ Plan drawUsbPlan(std::mt19937& random);
 // link is drawn from a generator of its own, seed_seq{seed, step, 1}: one
 // step in four runs over USB, and a USB step's plan and draws come from that
 // generator too, so a serial step draws exactly what it drew before USB steps
-// were added. With `usbOnly` every step is the USB step it would be.
+// were added. With `usbOnly` every step is the USB step it would be. A serial
+// step whose command the bench has a job for runs it as the bench's job one
+// time in three, drawn from seed_seq{seed, step, 2}: the step's command and
+// fault are what they were.
 struct StepDraw {
   Plan plan;
   std::mt19937 random;

@@ -10,6 +10,7 @@
 #include "settings/plain_fields.h"
 #include "settings/settings_file.h"
 #include "sim/sample_image.h"
+#include "tests/campaign/campaign_bench_job.h"
 #include "tests/support/sample_fields.h"
 
 namespace mv4700::testing {
@@ -246,36 +247,44 @@ StepOutcome CampaignBench::run(const Plan& plan, int step, std::mt19937& random)
   double seenAt = -1;
   int typed = 0;
   double cutAt = -1;
+  const auto hangUpWhenDue = [&](double seconds) {
+    if (!hungUp && plan.fault.hangupAfter >= 0 && seconds >= plan.fault.hangupAfter) {
+      reader_->say("hangup");
+      hungUp = true;
+    }
+  };
+  // The bench searches before its job searches again.
   const CommandRun run =
-      runMv4700(arguments, bound, [&](double seconds, const QString& err, QProcess& process) {
-        if (!hungUp && plan.fault.hangupAfter >= 0 && seconds >= plan.fault.hangupAfter) {
-          reader_->say("hangup");
-          hungUp = true;
-        }
-        if (plan.command == Command::Rescue) {
-          if (cutAt < 0 && err.contains("waiting for its loader")) {
-            cutAt = seconds;
-            reader_->say("unplug");
-          } else if (cutAt >= 0 && typed == 0 && seconds > cutAt + 0.3) {
-            reader_->say("replug");
-            typed = 1;
-          }
-        }
-        if (plan.command == Command::Test) {
-          if (seenAt < 0 && err.contains("*** Testing")) seenAt = seconds;
-          if (seenAt < 0) return;
-          // A touch, and the button taken away half a second later.
-          if (typed < 2 * plan.count && seconds > seenAt + 0.5 * (typed + 1)) {
-            reader_->say(typed % 2 == 0 ? "touch" : "remove");
-            ++typed;
-          }
-          // The IDs did not all come: the operator gives up with Ctrl+C.
-          if (!interrupted_ && seconds > seenAt + plan.count + 5) {
-            ::kill(static_cast<pid_t>(process.processId()), SIGINT);
-            interrupted_ = true;
-          }
-        }
-      });
+      plan.bench
+          ? runBenchJob(plan.command, reader_->port(),
+                        plan.command == Command::Flash ? image : stepPath("in.mvs"),
+                        bound + kSearch, hangUpWhenDue)
+          : runMv4700(arguments, bound, [&](double seconds, const QString& err, QProcess& process) {
+              hangUpWhenDue(seconds);
+              if (plan.command == Command::Rescue) {
+                if (cutAt < 0 && err.contains("waiting for its loader")) {
+                  cutAt = seconds;
+                  reader_->say("unplug");
+                } else if (cutAt >= 0 && typed == 0 && seconds > cutAt + 0.3) {
+                  reader_->say("replug");
+                  typed = 1;
+                }
+              }
+              if (plan.command == Command::Test) {
+                if (seenAt < 0 && err.contains("*** Testing")) seenAt = seconds;
+                if (seenAt < 0) return;
+                // A touch, and the button taken away half a second later.
+                if (typed < 2 * plan.count && seconds > seenAt + 0.5 * (typed + 1)) {
+                  reader_->say(typed % 2 == 0 ? "touch" : "remove");
+                  ++typed;
+                }
+                // The IDs did not all come: the operator gives up with Ctrl+C.
+                if (!interrupted_ && seconds > seenAt + plan.count + 5) {
+                  ::kill(static_cast<pid_t>(process.processId()), SIGINT);
+                  interrupted_ = true;
+                }
+              }
+            });
   for (const QByteArray& line : plan.fault.off) reader_->say(line);
   if (hungUp && !plan.fault.off.contains("replug")) reader_->say("replug");
   if (hungUp && !reader_->waitForLink(5000)) return {-1, run.seconds, "the port did not come back"};

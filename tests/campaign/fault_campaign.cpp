@@ -1,6 +1,7 @@
-// A randomized fault campaign: mv4700 against mv4700-sim on a
-// pseudo-terminal at wire time, one command and one fault a step, with the
-// oracles checked after every step. Exit status 1 when any oracle failed.
+// A randomized fault campaign: mv4700, or the "All readers" window's bench
+// job, against mv4700-sim on a pseudo-terminal at wire time, one command and
+// one fault a step, with the oracles checked after every step. Exit status 1 when any oracle
+// failed.
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -80,10 +81,13 @@ int main(int argc, char** argv) {
   const auto report = [&](int step, const StepOutcome& o) {
     // The plan is drawn again here from the step's own generators.
     const Plan plan = drawStep(seed, step, CampaignBench::kImageFrames, usbOnly).plan;
-    const QString command = (plan.usb ? "usb " : "") + commandName(plan.command);
+    const QString command = (plan.usb     ? "usb "
+                             : plan.bench ? "bench "
+                                          : "") +
+                            commandName(plan.command);
     // A USB step's seconds are virtual: mv4700 runs in process on a test clock.
-    std::printf(plan.usb ? "seed %u step %d %-12s %-22s exit %4d %6.2f s %s\n"
-                         : "seed %u step %d %-8s %-22s exit %4d %6.2f s %s\n",
+    std::printf(plan.usb || plan.bench ? "seed %u step %d %-12s %-22s exit %4d %6.2f s %s\n"
+                                       : "seed %u step %d %-8s %-22s exit %4d %6.2f s %s\n",
                 seed, step, qPrintable(command), qPrintable(plan.fault.name), o.status, o.seconds,
                 qPrintable(o.verdict));
     std::fflush(stdout);

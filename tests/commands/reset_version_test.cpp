@@ -1,10 +1,12 @@
 #include <QByteArray>
 #include <cstring>
-#include <set>
+#include <functional>
+#include <utility>
 
 #include "commands/commands.h"
 #include "commands/confirmed_version.h"
 #include "tests/commands/commands_fixture.h"
+#include "tests/support/sim_rig.h"
 #include "tests/support/tampered_links.h"
 
 namespace mv4700::testing {
@@ -131,35 +133,6 @@ TEST_F(CommandsTest, ShortOrBadSerialVersionRepliesGiveTheErrorLine) {
   }
 }
 
-// Flips one bit of the version text's first byte in the replies to the
-// listed version commands (counted from 1), as a noisy line would.
-class FlippingSerial final : public ForwardingSerial {
- public:
-  FlippingSerial(SerialService& inner, std::set<int> spoiled)
-      : ForwardingSerial(inner), spoiled_(std::move(spoiled)) {}
-
-  void output(const QByteArray& bytes) override {
-    if (bytes == QByteArray("\x1B\x01", 2)) {
-      ++versionCommands_;
-      sinceCommand_ = 0;
-    }
-    ForwardingSerial::output(bytes);
-  }
-  QByteArray input() override {
-    QByteArray in = ForwardingSerial::input();
-    const int textStart = 3 - sinceCommand_;
-    if (spoiled_.count(versionCommands_) && textStart >= 0 && textStart < in.size())
-      in[textStart] = static_cast<char>(in[textStart] ^ (1 << versionCommands_));
-    sinceCommand_ += static_cast<int>(in.size());
-    return in;
-  }
-
- private:
-  std::set<int> spoiled_;
-  int versionCommands_ = 0;
-  int sinceCommand_ = 0;
-};
-
 TEST_F(CommandsTest, AVersionCountsOnceTwoReadsGiveIt) {
   struct Case {
     const char* name;
@@ -175,13 +148,11 @@ TEST_F(CommandsTest, AVersionCountsOnceTwoReadsGiveIt) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TestClock clk;
-    SimHidLibrary h(clk);
-    SimSerialService sim(clk);
-    FlippingSerial p(sim, c.spoiled);
-    RecordingStatusBox b;
-    DeviceSession s(h, p, b, clk);
-    sim.attachReader(3, ReaderModel::Kind::New).setVersionText("VER-1.2345");
+    SimRig rig;
+    FlippingSerial p(rig.serial, c.spoiled);
+    RecordingStatusBox& b = rig.box;
+    DeviceSession s(rig.hid, p, b, rig.clock);
+    rig.serial.attachReader(3, ReaderModel::Kind::New).setVersionText("VER-1.2345");
     EXPECT_EQ(readConfirmedVersion(s), c.outcome);
     EXPECT_EQ(s.replyText, c.text);
     if (c.spoiled.count(1) && c.outcome == Outcome::Done) {
@@ -191,9 +162,55 @@ TEST_F(CommandsTest, AVersionCountsOnceTwoReadsGiveIt) {
       EXPECT_EQ(b.lines.last(),
                 "Read firmware version Error! No two of 3 reads gave the same version");
     }
-    EXPECT_FALSE(sim.portOpen());
+    EXPECT_FALSE(rig.serial.portOpen());
     EXPECT_TRUE(s.linkState().isEmpty());
   }
+}
+
+// The confirming reads go over the link the first read found, still open:
+// one search, then one version command a read.
+TEST_F(CommandsTest, TheConfirmingReadAsksOnTheLinkTheFirstReadFound) {
+  for (bool usb : {true, false}) {
+    SCOPED_TRACE(usb ? "usb" : "serial");
+    // Identify and version commands on the wire, for one command run on a
+    // fresh reader.
+    const auto commandsSent = [usb](const std::function<Outcome(DeviceSession&)>& command) {
+      SimRig rig;
+      SimHidLibrary& h = rig.hid;
+      SimSerialService& p = rig.serial;
+      DeviceSession s(h, p, rig.box, rig.clock);
+      if (usb)
+        h.addReader();
+      else
+        p.attachReader(3, ReaderModel::Kind::New);
+      EXPECT_EQ(command(s), Outcome::Done);
+      std::pair<int, int> sent{0, 0};
+      if (usb) {
+        for (const HidReport& r : h.sentReports(0)) {
+          sent.first += r[1] == 0x1B && r[2] == 0x00;
+          sent.second += r[1] == 0x1B && r[2] == 0x01;
+        }
+      } else {
+        const QByteArray wire = p.sentBytes(3);
+        sent = {static_cast<int>(wire.count(QByteArray("\x1B\x00", 2))),
+                static_cast<int>(wire.count(QByteArray("\x1B\x01", 2)))};
+      }
+      return sent;
+    };
+    const auto once = commandsSent([](DeviceSession& s) { return readVersion(s); });
+    const auto confirmed = commandsSent(readConfirmedVersion);
+    EXPECT_EQ(confirmed.first, once.first);
+    EXPECT_EQ(once.second, 1);
+    EXPECT_EQ(confirmed.second, 2);
+  }
+}
+
+// A reply longer than the nine reports read leaves reports behind; the
+// confirming read does not take them for its reply.
+TEST_F(CommandsTest, AVersionLongerThanNineReportsIsConfirmedOnUsb) {
+  hid.addReader().setVersionText(QByteArray(100, 'w'));
+  EXPECT_EQ(readConfirmedVersion(session), Outcome::Done);
+  EXPECT_EQ(session.replyText, QString(69, 'w'));
 }
 
 }  // namespace

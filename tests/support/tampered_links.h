@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <functional>
+#include <set>
 
 #include "tests/support/forwarding_links.h"
 
@@ -65,6 +66,35 @@ class TamperedSerial final : public ForwardingSerial {
   bool armed() const { return outputs_ > armAfterOutputs && tamper; }
   int outputs_ = 0;
   QByteArray arrived_;
+};
+
+// Flips one bit of the version text's first byte in the replies to the
+// listed version commands (counted from 1), as a noisy line would.
+class FlippingSerial final : public ForwardingSerial {
+ public:
+  FlippingSerial(SerialService& inner, std::set<int> spoiled)
+      : ForwardingSerial(inner), spoiled_(std::move(spoiled)) {}
+
+  void output(const QByteArray& bytes) override {
+    if (bytes == QByteArray("\x1B\x01", 2)) {
+      ++versionCommands_;
+      sinceCommand_ = 0;
+    }
+    ForwardingSerial::output(bytes);
+  }
+  QByteArray input() override {
+    QByteArray in = ForwardingSerial::input();
+    const int textStart = 3 - sinceCommand_;
+    if (spoiled_.count(versionCommands_) && textStart >= 0 && textStart < in.size())
+      in[textStart] = static_cast<char>(in[textStart] ^ (1 << versionCommands_));
+    sinceCommand_ += static_cast<int>(in.size());
+    return in;
+  }
+
+ private:
+  std::set<int> spoiled_;
+  int versionCommands_ = 0;
+  int sinceCommand_ = 0;
 };
 
 }  // namespace mv4700::testing
