@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/form1.h"
-#include "app/product_bench.h"
+#include "fleet/product_bench.h"
 #include "app/tool.h"
 #include "app/window_clock.h"
 #include "link/hid_hidapi.h"

@@ -39,7 +39,7 @@ SlotAnswer probeSlot(int port, SerialService& service, Clock& clock,
       continue;
     }
     answer.reader =
-        ListedReader{false, service.openPath(), port, baudTable()[code], shared.newModel};
+        ListedReader{false, service.openPath(), port, baudTable()[code], shared.newModel, {}};
     link.closePort();
     break;
   }

@@ -10,7 +10,8 @@
 namespace mv4700 {
 
 // The bench as an operator runs it: hidapi and the system's serial ports,
-// each reader's pinned to that reader's device.
+// each reader's pinned to that reader's device. For the front ends, which
+// link the backends (mv4700_backends); the core never includes it.
 inline BenchDevices productBenchDevices() {
   BenchDevices devices;
   devices.hid = [](const QString& onlyPath) -> std::unique_ptr<HidLibrary> {
