@@ -83,16 +83,27 @@ fi
 
 (cd build/demo && MV4700_COM_PORTS="$com_list" exec "$tool") &
 tool_pid=$!
-trap 'kill "$tool_pid" 2>/dev/null || true' INT TERM
+# Bash forgets a coprocess's variables once it has ended, and Ctrl+C may
+# reach the emulator too: its process id is kept now.
+sim_pid=$SIM_PID
+sim_in=${SIM[1]}
+interrupted=0
+trap 'interrupted=1; kill "$tool_pid" 2>/dev/null || true' INT TERM
 while kill -0 "$tool_pid" 2>/dev/null; do
   if read -r -t 1 line; then
-    echo "$line" >&"${SIM[1]}"
+    echo "$line" >&"$sim_in" 2>/dev/null || true
   elif [ $? -le 128 ]; then
     sleep 1  # no terminal input (end of file): just wait for the tool
   fi
 done
-wait "$tool_pid" || true
-# Closing its standard input ends the emulator.
-sim_pid=$SIM_PID
-eval "exec ${SIM[1]}>&-"
+wait "$tool_pid" 2>/dev/null || true
+# Closing its standard input ends the emulator; one that does not end soon is
+# stopped.
+exec {sim_in}>&- 2>/dev/null || true
+for ((tick = 0; tick < 20; tick++)); do
+  kill -0 "$sim_pid" 2>/dev/null || break
+  sleep 0.1
+done
+kill "$sim_pid" 2>/dev/null || true
 wait "$sim_pid" 2>/dev/null || true
+[ "$interrupted" -eq 0 ] || exit 130
