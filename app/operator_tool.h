@@ -1,9 +1,9 @@
 #pragma once
 
 #include "app/form1.h"
-#include "fleet/product_bench.h"
 #include "app/tool.h"
 #include "app/window_clock.h"
+#include "fleet/product_bench.h"
 #include "link/hid_hidapi.h"
 #include "link/serial_qt.h"
 #include "seams/clock.h"
