@@ -57,6 +57,8 @@ class SimHidLibrary final : public HidLibrary {
   std::unique_ptr<SimHidLibrary> sharing() const;
 
   // Adds a 4700-01 at the end of the device list; returns its firmware.
+  // reader(), setup() and sentReports() hand out the devices themselves: for
+  // setting up and judging, while no other thread uses the bus.
   ReaderModel& addReader(const DeviceSetup& setup);
   ReaderModel& addReader() { return addReader(DeviceSetup()); }
   ReaderModel& reader(std::size_t index) { return *devices_.at(index).reader; }
