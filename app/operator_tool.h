@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/form1.h"
-#include "app/product_bench.h"
 #include "app/tool.h"
+#include "fleet/product_bench.h"
 
 namespace mv4700 {
 

@@ -1,6 +1,7 @@
 #include "cli/arguments.h"
 
 #include <QCommandLineParser>
+#include <algorithm>
 #include <array>
 
 #include "cli/command_table.h"
@@ -90,18 +91,21 @@ QString toolHelp(const QCommandLineParser& parser) {
       "to COM16 at 9600, 19200, 57600 and 115200 baud (MV4700_COM_PORTS sets the\n"
       "slots). Status lines go to standard error, results to standard output.\n"
       "\n"
-      "--all runs the command on every reader found at once: USB readers one after\n"
-      "another, serial readers each on its own line. The question is asked once for\n"
-      "all. Each line is prefixed with the reader's name (\"RS232 COM2 /dev/ttyUSB1\",\n"
+      "--all runs the command on every reader found at once, USB and serial alike,\n"
+      "each on its own line. The question is asked once for all. Each line is\n"
+      "prefixed with the reader's name (\"RS232 COM2 /dev/ttyUSB1\",\n"
       "\"USB /dev/hidraw3\"); each reader ends with a summary line, then a tally.\n"
       "With --json: one object a line per reader, then the tally. The exit status is\n"
       "0 when every reader is done, else the highest status any reader gave.\n"
       "--watch --all serves each reader as it answers, while others still run.\n"
       "\n"
       "Commands:\n");
+  // The summaries line up two blanks after the longest synopsis.
+  qsizetype width = 0;
+  for (const CommandRow& c : commands()) width = std::max(width, QLatin1String(c.synopsis).size());
   for (const CommandRow& c : commands()) {
-    text += QStringLiteral("  %1%2\n")
-                .arg(QLatin1String(c.synopsis), -27)
+    text += QStringLiteral("  %1  %2\n")
+                .arg(QLatin1String(c.synopsis), -static_cast<int>(width))
                 .arg(QLatin1String(c.summary));
   }
   text += u'\n';

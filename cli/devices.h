@@ -6,6 +6,8 @@
 #include <functional>
 #include <memory>
 
+#include "fleet/bench_devices.h"
+
 namespace mv4700 {
 class Clock;
 class HidLibrary;
@@ -30,11 +32,9 @@ struct Devices {
   // Open pseudo-terminals that the serial search does not reach, for the
   // line `list` adds when no reader answered.
   std::function<QStringList()> unsearchedTerminals = [] { return QStringList(); };
-  // For --all, where every reader has backends of its own: a serial port that
-  // reaches only the port at `path` as COM `slot` (empty path: the usual COM
-  // slots, for the search), and a clock. Unset: --all is not offered.
-  std::function<std::unique_ptr<SerialService>(const QString& path, int slot)> serialPortAt = {};
-  std::function<std::unique_ptr<Clock>()> makeClock = {};
+  // For --all, where every reader has backends of its own, pinned to it, as
+  // the window's bench makes them. Unset: --all is not offered.
+  BenchDevices bench = {};
 };
 
 }  // namespace mv4700::cli

@@ -6,7 +6,6 @@
 #include <QJsonObject>
 #include <QSet>
 #include <memory>
-#include <mutex>
 #include <optional>
 
 #include "cli/bench_lines.h"
@@ -18,6 +17,7 @@
 #include "cli/terminal_dialogs.h"
 #include "commands/commands.h"
 #include "firmware/first_stage.h"
+#include "fleet/bench_devices.h"
 #include "fleet/bench_engine.h"
 #include "fleet/bench_search.h"
 #include "fleet/bench_watch.h"
@@ -35,96 +35,14 @@ namespace mv4700::cli {
 
 namespace {
 
-// A serial reader's session finds no USB reader.
-class NoHid final : public HidLibrary {
- public:
-  std::uint32_t GetNumHidDevices(std::uint16_t, std::uint16_t) override { return 0; }
-  std::uint8_t Open(HidHandle& d, std::uint32_t, std::uint16_t, std::uint16_t,
-                    std::uint32_t) override {
-    d = 0;
-    return 1;
-  }
-  HidHandle GetHandle(HidHandle d) override { return d; }
-  std::uint16_t GetInputReportBufferLength(HidHandle) override { return 0; }
-  std::uint16_t GetOutputReportBufferLength(HidHandle) override { return 0; }
-  std::uint8_t SetOutputReport_Interrupt(HidHandle, const std::uint8_t*, std::uint32_t) override {
-    return 1;
-  }
-  std::uint8_t GetInputReport_Interrupt(HidHandle, std::uint8_t*, std::uint32_t, std::uint32_t,
-                                        std::uint32_t& got) override {
-    got = 0;
-    return 1;
-  }
-  std::uint8_t Close(HidHandle) override { return 0; }
-};
-
-// The USB readers share the process's one HID library, one reader after
-// another: hidapi's set-up, its end and its error text are process-wide, so a
-// library per thread is not safe. Every call is also made under a lock.
-class SharedHid final : public HidLibrary {
- public:
-  SharedHid(HidLibrary& inner, std::mutex& calls) : inner_(inner), calls_(calls) {}
-  std::uint32_t GetNumHidDevices(std::uint16_t v, std::uint16_t p) override {
-    const std::lock_guard<std::mutex> lock(calls_);
-    return inner_.GetNumHidDevices(v, p);
-  }
-  std::uint8_t Open(HidHandle& d, std::uint32_t i, std::uint16_t v, std::uint16_t p,
-                    std::uint32_t n) override {
-    const std::lock_guard<std::mutex> lock(calls_);
-    return inner_.Open(d, i, v, p, n);
-  }
-  HidHandle GetHandle(HidHandle d) override {
-    const std::lock_guard<std::mutex> lock(calls_);
-    return inner_.GetHandle(d);
-  }
-  std::uint16_t GetInputReportBufferLength(HidHandle d) override {
-    const std::lock_guard<std::mutex> lock(calls_);
-    return inner_.GetInputReportBufferLength(d);
-  }
-  std::uint16_t GetOutputReportBufferLength(HidHandle d) override {
-    const std::lock_guard<std::mutex> lock(calls_);
-    return inner_.GetOutputReportBufferLength(d);
-  }
-  std::uint8_t SetOutputReport_Interrupt(HidHandle d, const std::uint8_t* b,
-                                         std::uint32_t n) override {
-    const std::lock_guard<std::mutex> lock(calls_);
-    return inner_.SetOutputReport_Interrupt(d, b, n);
-  }
-  std::uint8_t GetInputReport_Interrupt(HidHandle d, std::uint8_t* b, std::uint32_t size,
-                                        std::uint32_t reports, std::uint32_t& got) override {
-    const std::lock_guard<std::mutex> lock(calls_);
-    return inner_.GetInputReport_Interrupt(d, b, size, reports, got);
-  }
-  std::uint8_t Close(HidHandle d) override {
-    const std::lock_guard<std::mutex> lock(calls_);
-    return inner_.Close(d);
-  }
-  QString lastOpenDenied() const override {
-    const std::lock_guard<std::mutex> lock(calls_);
-    return inner_.lastOpenDenied();
-  }
-  QString devicePath(HidHandle d) const override {
-    const std::lock_guard<std::mutex> lock(calls_);
-    return inner_.devicePath(d);
-  }
-
- private:
-  HidLibrary& inner_;
-  std::mutex& calls_;
-};
-
 // What the factory made for the reader of the calling thread: its command
 // runs on these.
 struct ThreadReader {
   HidLibrary* hid = nullptr;
   SerialService* serial = nullptr;
   Clock* clock = nullptr;
-  ListedReader where;
 };
 thread_local ThreadReader threadReader;
-
-// A USB reader's serial port reaches no port: its session searches USB only.
-const QString kNoPort = QStringLiteral("/nonexistent/mv4700-no-port");
 
 // The question of a command, as the core asks it.
 struct Question {
@@ -194,7 +112,7 @@ std::optional<int> checkInputOnce(RunContext& run) {
 int runAll(RunContext& run) {
   const Invocation& inv = run.invocation;
   Devices& devices = run.devices;
-  if (!devices.serialPortAt || !devices.makeClock) {
+  if (!devices.bench.hid || !devices.bench.port || !devices.bench.clock) {
     run.status.note(QStringLiteral("mv4700: --all is not available here."));
     return exit_status::kUsage;
   }
@@ -217,11 +135,14 @@ int runAll(RunContext& run) {
     BenchSearch s = search;
     if (busy) {
       s.usb = !busy->usb;
+      s.skipUsbChain = [chains = busy->usbChains](const QString& chain) {
+        return chains.count(chain) > 0;
+      };
       s.skipSlot = [busySlots = busy->serialSlots](int slot) { return busySlots.count(slot) > 0; };
     }
     QStringList hints;
     std::vector<BenchReader> readers = findBenchReaders(
-        devices.hid, [&] { return devices.serialPortAt({}, 0); }, devices.makeClock, s, &hints);
+        devices.hid, [&] { return devices.bench.port({}, 0); }, devices.bench.clock, s, &hints);
     for (const QString& hint : hints) {
       if (hinted.contains(hint)) continue;
       hinted.insert(hint);
@@ -242,35 +163,20 @@ int runAll(RunContext& run) {
     return readers;
   };
 
-  std::mutex hidCalls;
-  std::mutex usbTurn;
   const int firstNumber =
       inv.command == u"read" && !inv.file.isEmpty() ? highestNumberedFile(inv.file) + 1 : 1;
+  // Every reader, USB or serial, on backends of its own that reach it alone,
+  // as the window's bench makes them: the readers run at once.
+  const BackendsFor pinned = pinnedBackends(devices.bench);
   const BackendsFor backends = [&](const ListedReader& r) {
-    ReaderBackends b;
-    b.clock = devices.makeClock();
-    if (r.usb) {
-      b.hid = std::make_unique<SharedHid>(devices.hid, hidCalls);
-      b.serial = devices.serialPortAt(kNoPort, 1);
-    } else {
-      b.hid = std::make_unique<NoHid>();
-      b.serial = devices.serialPortAt(r.path, r.comPort);
-    }
-    threadReader = ThreadReader{b.hid.get(), b.serial.get(), b.clock.get(), r};
+    ReaderBackends b = pinned(r);
+    threadReader = ThreadReader{b.hid.get(), b.serial.get(), b.clock.get()};
     lines.name(BenchLines::current(), benchReaderName(r), readerJson(r));
     return b;
   };
   const ReaderJob job = [&](DeviceSession& session, TransferWatch&) -> ReaderJobResult {
     const int index = BenchLines::current();
     const ThreadReader& reader = threadReader;
-    std::unique_lock<std::mutex> turn(usbTurn, std::defer_lock);
-    if (reader.where.usb) {
-      if (!turn.try_lock()) {
-        lines.statusLine(index, QStringLiteral("waiting: USB readers are served one at a time"));
-        turn.lock();
-      }
-      devices.useOnlyUsbPath(reader.where.path);
-    }
     Io io = run.io;
     io.errIsTerminal = lines.bars();  // the bar goes to the reader's own row
     Devices own{*reader.hid, *reader.serial, *reader.clock};
@@ -284,7 +190,6 @@ int runAll(RunContext& run) {
     context.readerNumber = firstNumber + index;
     const int exitStatus = inv.runner(context);
     status.finish();
-    if (reader.where.usb) devices.useOnlyUsbPath({});
     lines.fields(index, output.takeFields());
     return {exitStatus == exit_status::kDone ? Outcome::Done : Outcome::Failed, exitStatus};
   };

@@ -49,7 +49,7 @@ QString pseudoTerminalHint(QStringList terminals) {
 std::vector<ListedReader> listedReaders(RunContext& run, QStringList& hints) {
   DeviceSession& session = run.session;
   const Devices& devices = run.devices;
-  if (!session.serial.namedPort.isEmpty() || !devices.serialPortAt || !devices.makeClock)
+  if (!session.serial.namedPort.isEmpty() || !devices.bench.port || !devices.bench.clock)
     return listReaders(session, &hints);
   BenchSearch search;
   search.usb = session.shared.usbSearch;
@@ -57,7 +57,7 @@ std::vector<ListedReader> listedReaders(RunContext& run, QStringList& hints) {
   search.onlyBaudCode = session.serial.fixedBaudCode;
   std::vector<ListedReader> readers;
   for (const BenchReader& r : findBenchReaders(
-           devices.hid, [&devices] { return devices.serialPortAt({}, 0); }, devices.makeClock,
+           devices.hid, [&devices] { return devices.bench.port({}, 0); }, devices.bench.clock,
            search, &hints))
     readers.push_back(r.where);
   return readers;

@@ -59,9 +59,14 @@ QString resultWord(int status, bool declined) {
 // Where the last run found its reader; nothing when none answered.
 std::optional<ListedReader> foundReader(const DeviceSession& s, int status) {
   if (status == exit_status::kNoReader) return std::nullopt;
-  if (s.serial.comPort == 0) return ListedReader{true, s.usb.foundPath, 0, {}, s.shared.newModel};
-  return ListedReader{false, s.serial.foundPath, s.serial.comPort, baudTable()[s.serial.baudIndex],
-                      s.shared.newModel};
+  if (s.serial.comPort == 0)
+    return ListedReader{true, s.usb.foundPath, 0, {}, s.shared.newModel, {}};
+  return ListedReader{false,
+                      s.serial.foundPath,
+                      s.serial.comPort,
+                      baudTable()[s.serial.baudIndex],
+                      s.shared.newModel,
+                      {}};
 }
 
 QString linkText(const std::optional<ListedReader>& r) {

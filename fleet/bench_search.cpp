@@ -19,7 +19,7 @@ std::vector<BenchReader> findBenchReaders(
     SilentStatusBox quiet;
     DeviceSession session(hid, *unused, quiet, *clock);
     session.shared.serialSearch = false;
-    found = listReaders(session, hints);
+    found = listReaders(session, hints, search.skipUsbChain);
   }
   if (search.serial) {
     const std::vector<ListedReader> serial =

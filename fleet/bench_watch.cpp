@@ -21,12 +21,20 @@ struct Met {
   bool ended = false;
 };
 
+// Who a reader is: a USB reader is its port chain, which it keeps when it
+// comes back on another node after its update; else the name it answers by.
+QString identity(const BenchReader& reader) {
+  if (reader.where.usb && !reader.where.location.isEmpty())
+    return QStringLiteral("USB at ") + reader.where.location;
+  return reader.name;
+}
+
 }  // namespace
 
 std::vector<BenchEnd> BenchWatch::watch(const ReaderJob& job, const std::function<bool()>& stop,
                                         double pollSeconds) {
   std::list<Met> met;  // stable addresses: the threads hold their reader and end
-  std::map<QString, Met*> byName;
+  std::map<QString, Met*> byIdentity;
   std::vector<BenchEnd> ends;
   int started = 0;
   const auto collect = [&](Met& m) {
@@ -40,22 +48,24 @@ std::vector<BenchEnd> BenchWatch::watch(const ReaderJob& job, const std::functio
     for (Met& m : met) {
       collect(m);
       if (m.ended) continue;
-      if (m.reader.where.usb)
+      if (m.reader.where.usb && !m.reader.where.location.isEmpty())
+        busy.usbChains.insert(m.reader.where.location);
+      else if (m.reader.where.usb)
         busy.usb = true;
       else
         busy.serialSlots.insert(m.reader.where.comPort);
     }
     const double now = clock_.seconds();
     for (const BenchReader& found : search_(busy)) {
-      const auto known = byName.find(found.name);
-      if (known != byName.end()) {
+      const auto known = byIdentity.find(identity(found));
+      if (known != byIdentity.end()) {
         known->second->absence.seen(now);
         continue;
       }
       Met& m = met.emplace_back();
       m.reader = found;
       m.absence.seen(now);
-      byName[found.name] = &m;
+      byIdentity[identity(found)] = &m;
       m.thread = engine_.start(started++, m.reader, job, m.end);
     }
     // A reader in service is there; one served and absent a while is gone,
@@ -63,7 +73,7 @@ std::vector<BenchEnd> BenchWatch::watch(const ReaderJob& job, const std::functio
     for (auto it = met.begin(); it != met.end();) {
       if (!it->ended) it->absence.seen(now);
       if (it->ended && it->absence.gone(now)) {
-        byName.erase(it->reader.name);
+        byIdentity.erase(identity(it->reader));
         it = met.erase(it);
       } else {
         ++it;

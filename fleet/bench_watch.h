@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <functional>
 #include <set>
 #include <vector>
@@ -13,7 +14,10 @@ class Clock;
 // What the watch asks its search to leave alone: the readers it is serving.
 struct BenchBusy {
   std::set<int> serialSlots;
-  bool usb = false;  // a USB reader is being served: USB is not enumerated meanwhile
+  std::set<QString> usbChains;  // the port chains of the USB readers being served
+  // A USB reader whose port chain is unknown is being served: USB is not
+  // enumerated meanwhile.
+  bool usb = false;
 };
 
 // A production line that never stops: every reader that answers is served as

@@ -30,7 +30,7 @@ SlotAnswer probeSlot(int port, SerialService& service, Clock& clock,
   answer.denied = probe.denied;
   if (probe.baudCode) {
     answer.reader = ListedReader{false, service.openPath(), port, baudTable()[*probe.baudCode],
-                                 shared.newModel};
+                                 shared.newModel, {}};
     link.closePort();
   }
   return answer;

@@ -22,6 +22,8 @@ inline constexpr std::uint8_t kReadError = 3;  // the device went away while bei
 
 // The eight HidDevice_ operations the tool uses. A status byte of 0 is success.
 // Reports are always 9 bytes with byte 0 = report id 0, whatever the backend does.
+// Every call is pure: a library that stands in front of another (a tap, a
+// lock) must pass each one on, none falls back to a default that does nothing.
 class HidLibrary {
  public:
   virtual ~HidLibrary() = default;
@@ -42,19 +44,19 @@ class HidLibrary {
   virtual std::uint8_t Close(HidHandle device) = 0;
   // Drops input reports that are already waiting, such as a late reply to an
   // earlier exchange that the device kept while nobody had it open.
-  virtual void FlushBuffers(HidHandle /*device*/) {}
+  virtual void FlushBuffers(HidHandle device) = 0;
 
   // The device path whose open was refused for lack of access, for the
   // permission hint; empty when the last search met no such refusal.
-  virtual QString lastOpenDenied() const { return {}; }
+  virtual QString lastOpenDenied() const = 0;
   // Where an open device lives (a hidraw node), for listing; empty when unknown.
-  virtual QString devicePath(HidHandle /*device*/) const { return {}; }
+  virtual QString devicePath(HidHandle device) const = 0;
   // Where a reader is plugged in: its USB bus and port chain ("1-2.3"), which
   // stays the same when it comes back as a new device (after the erase, or
   // replugged into the same port). Empty when unknown.
-  virtual QString deviceLocation(HidHandle /*device*/) const { return {}; }
+  virtual QString deviceLocation(HidHandle device) const = 0;
   // The same for device `index` of the last GetNumHidDevices.
-  virtual QString locationAt(std::uint32_t /*index*/) const { return {}; }
+  virtual QString locationAt(std::uint32_t index) const = 0;
 };
 
 }  // namespace mv4700

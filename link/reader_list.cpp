@@ -13,15 +13,18 @@ void noteHint(QStringList* hints, const QString& hint) {
   if (hints && !hint.isEmpty() && !hints->contains(hint)) *hints << hint;
 }
 
-void listUsb(DeviceSession& s, std::vector<ListedReader>& found, QStringList* hints) {
+void listUsb(DeviceSession& s, std::vector<ListedReader>& found, QStringList* hints,
+             const std::function<bool(const QString&)>& leaveAlone) {
   const std::uint32_t count = s.usb.readerCount();
   for (std::uint32_t index = 0; index < count; ++index) {
+    const QString chain = s.usb.library().locationAt(index);
+    if (leaveAlone && !chain.isEmpty() && leaveAlone(chain)) continue;
     if (!s.usb.identifyAt(index)) {
       const QString denied = s.usb.lastOpenDenied();
       if (!denied.isEmpty()) noteHint(hints, hidPermissionHint(denied));
       continue;
     }
-    found.push_back({true, s.usb.devicePath(), 0, {}, true});
+    found.push_back({true, s.usb.devicePath(), 0, {}, true, chain});
     s.usb.Usbclose();
   }
 }
@@ -36,16 +39,17 @@ void listSerial(DeviceSession& s, std::vector<ListedReader>& found, QStringList*
     if (!answer.denied.isEmpty()) noteHint(hints, serialPermissionHint(answer.denied));
     if (!answer.baudCode) continue;
     found.push_back(
-        {false, serial.port().openPath(), port, baudTable()[*answer.baudCode], s.newModel()});
+        {false, serial.port().openPath(), port, baudTable()[*answer.baudCode], s.newModel(), {}});
     serial.closePort();
   }
 }
 
 }  // namespace
 
-std::vector<ListedReader> listReaders(DeviceSession& s, QStringList* hints) {
+std::vector<ListedReader> listReaders(DeviceSession& s, QStringList* hints,
+                                      const std::function<bool(const QString&)>& leaveAlone) {
   std::vector<ListedReader> found;
-  if (s.shared.usbSearch) listUsb(s, found, hints);
+  if (s.shared.usbSearch) listUsb(s, found, hints, leaveAlone);
   if (s.shared.serialSearch) listSerial(s, found, hints);
   return found;
 }

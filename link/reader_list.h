@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 namespace mv4700 {
@@ -15,13 +16,17 @@ struct ListedReader {
   int comPort = 0;  // serial only
   QString baud;     // serial only
   bool newModel = false;
+  QString location;  // USB: the bus and port chain ("1-2.3"); empty when unknown
 };
 
 // Every reader on USB and on COM1..COM16, each port at the first speed that
 // answers; the searches the session allows, and no status line. Leaves the
 // device and the port closed. `hints` gets the permission hint of each device
 // the system refused to open, and for a named port that could not be opened
-// the line that says why.
-std::vector<ListedReader> listReaders(DeviceSession& session, QStringList* hints = nullptr);
+// the line that says why. A USB device whose port chain `leaveAlone` names is
+// not opened: another thread is serving it.
+std::vector<ListedReader> listReaders(
+    DeviceSession& session, QStringList* hints = nullptr,
+    const std::function<bool(const QString& chain)>& leaveAlone = {});
 
 }  // namespace mv4700

@@ -8,7 +8,7 @@
 # With --real the tool starts alone, for real readers. Installs missing Debian
 # packages first, and builds the command line mv4700 beside the window; once
 # the emulator is up it prints the port's link and a mv4700 line to copy.
-# Without a display the demo runs on a virtual one (xvfb-run), unseen.
+# Without a display the demo runs on a virtual one (Xvfb), unseen.
 set -euo pipefail
 caller=$PWD
 cd "$(dirname "$0")/.."
@@ -33,11 +33,23 @@ if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
     echo "No display found: the tool needs one to show its window. Run this where a display is." >&2
     exit 1
   fi
-  echo "No display found: starting on a virtual display (xvfb-run), where the window is not seen;" >&2
+  echo "No display found: starting on a virtual display (Xvfb), where the window is not seen;" >&2
   echo "the emulator and the command line work as usual. Ctrl+C ends it." >&2
   scripts/install-deps.sh
-  cd "$caller"
-  exec xvfb-run -a "$0" "$@"
+  # Our own Xvfb rather than xvfb-run: Ctrl+C reaches the X server too, and
+  # this script, not a wrapper that may fail its own clean-up, ends it.
+  display_file=$(mktemp)
+  Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 3>"$display_file" 2>/dev/null &
+  xvfb_pid=$!
+  trap 'kill "$xvfb_pid" 2>/dev/null || true' EXIT
+  for ((tick = 0; tick < 100; tick++)); do
+    [ -s "$display_file" ] && break
+    sleep 0.1
+  done
+  DISPLAY=:$(head -n 1 "$display_file")
+  rm -f "$display_file"
+  [ "$DISPLAY" != ":" ] || { echo "Xvfb did not start." >&2; exit 1; }
+  export DISPLAY
 fi
 
 scripts/install-deps.sh
@@ -83,16 +95,27 @@ fi
 
 (cd build/demo && MV4700_COM_PORTS="$com_list" exec "$tool") &
 tool_pid=$!
-trap 'kill "$tool_pid" 2>/dev/null || true' INT TERM
+# Bash forgets a coprocess's variables once it has ended, and Ctrl+C may
+# reach the emulator too: its process id is kept now.
+sim_pid=$SIM_PID
+sim_in=${SIM[1]}
+interrupted=0
+trap 'interrupted=1; kill "$tool_pid" 2>/dev/null || true' INT TERM
 while kill -0 "$tool_pid" 2>/dev/null; do
   if read -r -t 1 line; then
-    echo "$line" >&"${SIM[1]}"
+    echo "$line" >&"$sim_in" 2>/dev/null || true
   elif [ $? -le 128 ]; then
     sleep 1  # no terminal input (end of file): just wait for the tool
   fi
 done
-wait "$tool_pid" || true
-# Closing its standard input ends the emulator.
-sim_pid=$SIM_PID
-eval "exec ${SIM[1]}>&-"
+wait "$tool_pid" 2>/dev/null || true
+# Closing its standard input ends the emulator; one that does not end soon is
+# stopped.
+exec {sim_in}>&- 2>/dev/null || true
+for ((tick = 0; tick < 20; tick++)); do
+  kill -0 "$sim_pid" 2>/dev/null || break
+  sleep 0.1
+done
+kill "$sim_pid" 2>/dev/null || true
 wait "$sim_pid" 2>/dev/null || true
+[ "$interrupted" -eq 0 ] || exit 130

@@ -17,11 +17,25 @@ QString nodePath(int node) {
 
 }  // namespace
 
+SimHidLibrary::SimHidLibrary(Clock& clock) : SimHidLibrary(std::make_shared<Bus>(clock)) {}
+
+SimHidLibrary::SimHidLibrary(std::shared_ptr<Bus> bus)
+    : bus_(std::move(bus)), clock_(bus_->clock), devices_(bus_->devices) {}
+
+SimHidLibrary::~SimHidLibrary() = default;
+
+std::unique_ptr<SimHidLibrary> SimHidLibrary::sharing() const {
+  return std::unique_ptr<SimHidLibrary>(new SimHidLibrary(bus_));
+}
+
 ReaderModel& SimHidLibrary::addReader(const DeviceSetup& setup) {
-  Device d{setup, std::make_unique<ReaderModel>(ReaderModel::Kind::New, clock_), {}, {}, {}, {}};
+  const std::lock_guard<std::mutex> lock(bus_->mutex);
+  Device d;
+  d.setup = setup;
+  d.reader = std::make_unique<ReaderModel>(ReaderModel::Kind::New, clock_);
   if (d.setup.location.isEmpty())
     d.setup.location = QStringLiteral("1-%1").arg(devices_.size() + 1);
-  d.node = nextNode_++;
+  d.node = bus_->nextNode++;
   d.seenRestarts = d.reader->restarts();
   devices_.push_back(std::move(d));
   return *devices_.back().reader;
@@ -32,10 +46,11 @@ void SimHidLibrary::follow(Device& d) {
   if (restarts == d.seenRestarts) return;
   d.seenRestarts = restarts;
   d.queued.clear();
-  if (d.setup.newNodeOnRestart) d.node = nextNode_++;
+  if (d.setup.newNodeOnRestart) d.node = bus_->nextNode++;
 }
 
 QString SimHidLibrary::path(std::size_t index) {
+  const std::lock_guard<std::mutex> lock(bus_->mutex);
   Device& d = devices_.at(index);
   d.reader->usbPresent();  // lets a reboot that is due happen
   follow(d);
@@ -74,7 +89,13 @@ SimHidLibrary::OpenHandle* SimHidLibrary::live(HidHandle handle) {
   return present && d.reader->restarts() == open->restarts ? open : nullptr;
 }
 
+QByteArray SimHidLibrary::storedImage(std::size_t index) const {
+  const std::lock_guard<std::mutex> lock(bus_->mutex);
+  return devices_.at(index).reader->storedImage();
+}
+
 QString SimHidLibrary::touch(std::size_t index) {
+  const std::lock_guard<std::mutex> lock(bus_->mutex);
   ReaderModel& r = reader(index);
   return r.usbPresent() && r.mode() == ReaderModel::Mode::Program
              ? QString::fromLatin1(r.touchText())
@@ -82,6 +103,7 @@ QString SimHidLibrary::touch(std::size_t index) {
 }
 
 QString SimHidLibrary::remove(std::size_t index) {
+  const std::lock_guard<std::mutex> lock(bus_->mutex);
   ReaderModel& r = reader(index);
   return r.usbPresent() && r.mode() == ReaderModel::Mode::Program
              ? QString::fromLatin1(r.removeText())
@@ -89,17 +111,20 @@ QString SimHidLibrary::remove(std::size_t index) {
 }
 
 std::uint32_t SimHidLibrary::GetNumHidDevices(std::uint16_t vid, std::uint16_t pid) {
+  const std::lock_guard<std::mutex> lock(bus_->mutex);
   lastOpenDenied_.clear();
   listed_ = present(vid, pid);
   return static_cast<std::uint32_t>(listed_.size());
 }
 
 QString SimHidLibrary::locationAt(std::uint32_t index) const {
+  const std::lock_guard<std::mutex> lock(bus_->mutex);
   return index < listed_.size() ? devices_[listed_[index]].setup.location : QString();
 }
 
 std::uint8_t SimHidLibrary::Open(HidHandle& device, std::uint32_t index, std::uint16_t vid,
                                  std::uint16_t pid, std::uint32_t) {
+  const std::lock_guard<std::mutex> lock(bus_->mutex);
   device = 0;
   // Like the library, the index names a device of the last count, not of a new one.
   if (index >= listed_.size()) return kFailed;
@@ -121,27 +146,32 @@ HidHandle SimHidLibrary::GetHandle(HidHandle device) {
 }
 
 QString SimHidLibrary::devicePath(HidHandle device) const {
+  const std::lock_guard<std::mutex> lock(bus_->mutex);
   const auto it = handles_.find(device);
   return it == handles_.end() ? QString() : nodePath(devices_[it->second.device].node);
 }
 
 QString SimHidLibrary::deviceLocation(HidHandle device) const {
+  const std::lock_guard<std::mutex> lock(bus_->mutex);
   const auto it = handles_.find(device);
   return it == handles_.end() ? QString() : devices_[it->second.device].setup.location;
 }
 
 std::uint16_t SimHidLibrary::GetInputReportBufferLength(HidHandle device) {
+  const std::lock_guard<std::mutex> lock(bus_->mutex);
   const OpenHandle* open = live(device);
   return open ? devices_[open->device].setup.inputReportLength : 0;
 }
 
 std::uint16_t SimHidLibrary::GetOutputReportBufferLength(HidHandle device) {
+  const std::lock_guard<std::mutex> lock(bus_->mutex);
   const OpenHandle* open = live(device);
   return open ? devices_[open->device].setup.outputReportLength : 0;
 }
 
 std::uint8_t SimHidLibrary::SetOutputReport_Interrupt(HidHandle device, const std::uint8_t* buffer,
                                                       std::uint32_t bufferSize) {
+  const std::lock_guard<std::mutex> lock(bus_->mutex);
   OpenHandle* open = live(device);
   if (!open) return kFailed;
   Device& d = devices_[open->device];
@@ -151,10 +181,18 @@ std::uint8_t SimHidLibrary::SetOutputReport_Interrupt(HidHandle device, const st
   HidReport report;
   std::copy_n(buffer, kReportLength, report.begin());
   d.sent.push_back(report);
-  const double readableAt = clock_.seconds() + d.setup.replyLatency;
+  // The report crosses in the next free slot; each reply follows one slot
+  // after it, and after the reply before it.
+  const double interval = d.setup.interruptInterval;
+  const double crossesAt = std::max(clock_.seconds(), d.outFreeAt);
+  d.outFreeAt = crossesAt + interval;
   d.reader->receiveReport(report);
-  while (const std::optional<HidReport> reply = d.reader->takeReport())
+  while (const std::optional<HidReport> reply = d.reader->takeReport()) {
+    const double readableAt =
+        std::max(crossesAt + interval + d.setup.replyLatency, d.inFreeAt + interval);
+    d.inFreeAt = readableAt;
     d.queued.push_back({*reply, readableAt});
+  }
   return kOk;
 }
 
@@ -162,6 +200,7 @@ std::uint8_t SimHidLibrary::GetInputReport_Interrupt(HidHandle device, std::uint
                                                      std::uint32_t bufferSize,
                                                      std::uint32_t numReports,
                                                      std::uint32_t& bytesReturned) {
+  std::unique_lock<std::mutex> lock(bus_->mutex);
   bytesReturned = 0;
   if (!live(device)) return find(device) ? kReadError : kFailed;
   if (!buffer || bufferSize < numReports * kReportLength) return kFailed;
@@ -188,13 +227,16 @@ std::uint8_t SimHidLibrary::GetInputReport_Interrupt(HidHandle device, std::uint
       if (!d.queued.empty()) until = std::min(until, d.queued.front().readableAt);
       if (const auto timer = d.reader->nextTimerAt())
         until = std::min(until, std::max(*timer, now));
+      lock.unlock();
       clock_.sleepUntil(until);
+      lock.lock();
     }
   }
   return kOk;
 }
 
 void SimHidLibrary::FlushBuffers(HidHandle device) {
+  const std::lock_guard<std::mutex> lock(bus_->mutex);
   OpenHandle* open = live(device);
   if (!open) return;
   Device& d = devices_[open->device];
@@ -203,6 +245,7 @@ void SimHidLibrary::FlushBuffers(HidHandle device) {
 }
 
 std::uint8_t SimHidLibrary::Close(HidHandle device) {
+  const std::lock_guard<std::mutex> lock(bus_->mutex);
   const auto it = handles_.find(device);
   if (it == handles_.end()) return kFailed;
   ReaderModel& reader = *devices_[it->second.device].reader;

@@ -5,6 +5,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "link/hid_library.h"
@@ -18,6 +19,9 @@ namespace mv4700 {
 // device is a ReaderModel plus the ways a device or its driver can let the
 // tool down. A read that lacks reports waits for them on the clock up to the
 // library's time-out, as on hardware, so a silent reader costs its second.
+// The devices are a bus that several library objects may share, each used by
+// a thread of its own (see sharing()): the bus serializes what reaches a
+// device, as the kernel does; a read sleeps without holding it.
 class SimHidLibrary final : public HidLibrary {
  public:
   static constexpr double kReadTimeoutSeconds = 1.0;
@@ -37,15 +41,31 @@ class SimHidLibrary final : public HidLibrary {
     double replyLatency = 0;         // seconds from a report in until its replies can be read
     bool newNodeOnRestart = false;   // comes back from every restart as a new device: new path,
                                      // last in the enumeration, on the same port chain
+    // The interrupt endpoints' polling interval: a report in either direction
+    // crosses at most one per interval (0: at once).
+    double interruptInterval = 0;
   };
 
-  explicit SimHidLibrary(Clock& clock) : clock_(clock) {}
+  explicit SimHidLibrary(Clock& clock);
+  ~SimHidLibrary() override;
+  SimHidLibrary(const SimHidLibrary&) = delete;
+  SimHidLibrary& operator=(const SimHidLibrary&) = delete;
+
+  // Another library object of the same process over the same devices, as a
+  // second hidapi user: its own count, handles and path filter. It may be
+  // used on another thread than this one; the devices outlive neither.
+  std::unique_ptr<SimHidLibrary> sharing() const;
 
   // Adds a 4700-01 at the end of the device list; returns its firmware.
+  // reader(), setup() and sentReports() hand out the devices themselves: for
+  // setting up and judging, while no other thread uses the bus.
   ReaderModel& addReader(const DeviceSetup& setup);
   ReaderModel& addReader() { return addReader(DeviceSetup()); }
   ReaderModel& reader(std::size_t index) { return *devices_.at(index).reader; }
   DeviceSetup& setup(std::size_t index) { return devices_.at(index).setup; }
+  // The program reader `index` stored last, read while other threads may be
+  // using the devices.
+  QByteArray storedImage(std::size_t index) const;
   // Every output report the tool sent to the device, in order.
   const std::vector<HidReport>& sentReports(std::size_t index) const {
     return devices_.at(index).sent;
@@ -74,7 +94,7 @@ class SimHidLibrary final : public HidLibrary {
   void FlushBuffers(HidHandle device) override;
   // Only the reader at this path counts, followed by its port chain.
   void setOnlyPath(const QString& path) { filter_.onlyPath(path); }
-  // Handles opened and not yet closed, over all devices.
+  // Handles this library opened and has not yet closed.
   std::size_t openHandles() const { return handles_.size(); }
   // Where device `index` (in the order added) lives right now.
   QString path(std::size_t index);
@@ -91,7 +111,18 @@ class SimHidLibrary final : public HidLibrary {
     int node = 0;  // the n of its path
     int seenRestarts = 0;
     std::deque<Pending> queued;  // replies on their way to the host
+    double outFreeAt = 0;        // when the next output report can cross
+    double inFreeAt = 0;         // when the next input report can follow the last
   };
+  // What every library object sharing the devices sees.
+  struct Bus {
+    explicit Bus(Clock& c) : clock(c) {}
+    Clock& clock;
+    std::mutex mutex;  // over everything below and every reader model
+    std::vector<Device> devices;
+    int nextNode = 0;
+  };
+  explicit SimHidLibrary(std::shared_ptr<Bus> bus);
   struct OpenHandle {
     std::size_t device;
     int restarts;  // the reader's restart count at open: a restart makes the handle stale
@@ -106,11 +137,11 @@ class SimHidLibrary final : public HidLibrary {
   // The open handle if its device is still the one that was opened, else null.
   OpenHandle* live(HidHandle handle);
 
+  std::shared_ptr<Bus> bus_;
   Clock& clock_;
-  std::vector<Device> devices_;
+  std::vector<Device>& devices_;
   std::map<HidHandle, OpenHandle> handles_;
   HidHandle nextHandle_ = 1;
-  int nextNode_ = 0;
   QString lastOpenDenied_;
   ReaderFilter filter_;
   std::vector<std::size_t> listed_;  // the devices of the last count, in their order

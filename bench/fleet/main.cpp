@@ -1,8 +1,10 @@
 // Flashes 1, 2, 4 and 8 emulated serial readers at once at wire time through
-// `mv4700 --all --yes --baud 57600 flash IMAGE` run as a child process, and
-// times `mv4700 list` and `mv4700 --all list` over 16 silent pseudo-terminal
-// slots against one.
-// The processor seconds and the peak memory are the child's (wait4).
+// `mv4700 --all --yes --baud 57600 flash IMAGE` run as a child process, then
+// 1, 2, 4 and 8 emulated USB readers through `mv4700 --all --yes flash IMAGE`
+// in process, and times `mv4700 list` and `mv4700 --all list` over 16 silent
+// pseudo-terminal slots against one. The serial rows' processor seconds and
+// peak memory are the child's (wait4); the USB rows' are this process's,
+// emulator included.
 //
 //   bench_fleet [image-length [rounds]]
 #include <fcntl.h>
@@ -17,11 +19,18 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <vector>
 
 #include "bench/arguments.h"
+#include "cli/cli.h"
+#include "seams/clock.h"
 #include "sim/sample_image.h"
+#include "sim/sim_hid.h"
+#include "sim/sim_serial.h"
+#include "tests/cli/in_process_run.h"
 #include "tests/support/simulated_reader.h"
+#include "tests/support/usb_bench.h"
 
 extern char** environ;
 
@@ -40,12 +49,18 @@ constexpr char kUsage[] =
     "with an image of image-length bytes (default 32767) through\n"
     "'mv4700 --all --yes --baud 57600 flash', as a child process, rounds times each\n"
     "(default 1); prints the medians: wall seconds, wall against one reader, the\n"
-    "child's processor seconds a reader and its peak memory. Then times\n"
-    "'mv4700 list' and 'mv4700 --all list' over 16 silent slots against one\n"
-    "(3 rounds at least).\n";
+    "child's processor seconds a reader and its peak memory. Then flashes 1, 2, 4\n"
+    "and 8 emulated USB readers (1 ms interrupt interval, 1 s read time-out) the\n"
+    "same way in process. Then times 'mv4700 list' and 'mv4700 --all list' over\n"
+    "16 silent slots against one (3 rounds at least).\n";
+
+// The USB readers' interrupt endpoints are polled every millisecond, a full
+// speed device's shortest interval; the loader is back 1.2 s after the erase.
+constexpr double kInterruptInterval = 0.001;
+constexpr double kBootSeconds = 1.2;
 
 // What one run of mv4700 cost.
-struct ChildFigures {
+struct RunFigures {
   int status = -1;
   double wall = -1;
   double processor = 0;
@@ -54,7 +69,7 @@ struct ChildFigures {
 
 // Runs mv4700 with `arguments`, MV4700_COM_PORTS set to `ports`, its output
 // thrown away; waits for it and takes its own resource use.
-ChildFigures runTool(const QStringList& arguments, const QStringList& ports) {
+RunFigures runTool(const QStringList& arguments, const QStringList& ports) {
   qputenv("MV4700_COM_PORTS", ports.join(u',').toLocal8Bit());
   std::vector<QByteArray> words{QByteArray(MV4700_CLI_PATH)};
   for (const QString& a : arguments) words.push_back(a.toLocal8Bit());
@@ -66,7 +81,7 @@ ChildFigures runTool(const QStringList& arguments, const QStringList& ports) {
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  ChildFigures f;
+  RunFigures f;
   pid_t pid = 0;
   const Steady::time_point start = Steady::now();
   const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
@@ -90,13 +105,67 @@ double median(std::vector<double> v) {
 }
 
 // Flashes `readers` emulated readers at once through mv4700 --all.
-ChildFigures flashAtOnce(int readers, const QString& imagePath) {
+RunFigures flashAtOnce(int readers, const QString& imagePath) {
   testing::SimulatedReader sim(MV4700_SIM_PATH, {"--readers", QString::number(readers), "--baud",
                                                  "57600", "--boot-seconds", "1.2", "--wire-time"});
   if (sim.paths().size() != readers) return {};
-  const ChildFigures f =
+  const RunFigures f =
       runTool({"--all", "--yes", "--baud", "57600", "flash", imagePath}, sim.paths());
-  return f.status == 0 ? f : ChildFigures{};
+  return f.status == 0 ? f : RunFigures{};
+}
+
+double processorSeconds() {
+  rusage u{};
+  ::getrusage(RUSAGE_SELF, &u);
+  return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+}
+
+// Flashes `readers` emulated USB readers at once through mv4700 --all in
+// process, each reader on a HID library object of its own.
+RunFigures flashUsbAtOnce(int readers, const QString& imagePath) {
+  SteadyClock clock;
+  SimHidLibrary hid{clock};
+  for (int k = 0; k < readers; ++k)
+    hid.addReader({.newNodeOnRestart = true, .interruptInterval = kInterruptInterval})
+        .setRebootSeconds(kBootSeconds);
+  SimSerialService serial{clock};
+  cli::Devices devices{hid, serial, clock};
+  devices.bench = testing::emulatedUsbBench(hid, clock);
+  RunFigures f;
+  const double processor = processorSeconds();
+  const Steady::time_point start = Steady::now();
+  f.status = testing::runInProcess(devices, {"--all", "--yes", "flash", imagePath}).status;
+  f.wall = std::chrono::duration<double>(Steady::now() - start).count();
+  f.processor = processorSeconds() - processor;
+  rusage u{};
+  ::getrusage(RUSAGE_SELF, &u);
+  f.peakKilobytes = u.ru_maxrss;
+  return f.status == 0 ? f : RunFigures{};
+}
+
+// Medians of `rounds` flashes of 1, 2, 4 and 8 readers, one row each; false
+// when a flash failed.
+bool printRows(const char* what, int rounds, const std::function<RunFigures(int readers)>& flash) {
+  double one = 0;
+  for (const int readers : {1, 2, 4, 8}) {
+    std::vector<double> walls, processor, peak;
+    for (int r = 0; r < rounds; ++r) {
+      const RunFigures f = flash(readers);
+      if (f.wall < 0) {
+        std::fprintf(stderr, "the flash of %d %s readers failed\n", readers, what);
+        return false;
+      }
+      walls.push_back(f.wall);
+      processor.push_back(f.processor / readers);
+      peak.push_back(f.peakKilobytes / 1024.0);
+    }
+    const double wall = median(walls);
+    if (readers == 1) one = wall;
+    std::printf("%7d  %6.2f  %5.2f  %20.2f  %7.1f\n", readers, wall, wall / one, median(processor),
+                median(peak));
+    std::fflush(stdout);
+  }
+  return true;
 }
 
 // mv4700 `arguments` (a list) over `ports` silent readers' ports.
@@ -127,25 +196,17 @@ int main(int argc, char** argv) {
   std::printf("%d-byte image over RS232 at 57600 baud, wire time, %d round(s), medians:\n", length,
               rounds);
   std::printf("readers  wall s  x one  processor s a reader  peak MB (the mv4700 process)\n");
-  double one = 0;
-  for (const int readers : {1, 2, 4, 8}) {
-    std::vector<double> walls, processor, peak;
-    for (int r = 0; r < rounds; ++r) {
-      const ChildFigures f = flashAtOnce(readers, imagePath);
-      if (f.wall < 0) {
-        std::fprintf(stderr, "the flash of %d readers failed\n", readers);
-        return 1;
-      }
-      walls.push_back(f.wall);
-      processor.push_back(f.processor / readers);
-      peak.push_back(f.peakKilobytes / 1024.0);
-    }
-    const double wall = median(walls);
-    if (readers == 1) one = wall;
-    std::printf("%7d  %6.2f  %5.2f  %20.2f  %7.1f\n", readers, wall, wall / one, median(processor),
-                median(peak));
-    std::fflush(stdout);
-  }
+  if (!printRows("serial", rounds, [&](int readers) { return flashAtOnce(readers, imagePath); }))
+    return 1;
+  std::printf(
+      "%d-byte image over USB, %.0f ms interrupt interval, in process, %d round(s), "
+      "medians:\n",
+      length, kInterruptInterval * 1000, rounds);
+  std::printf(
+      "readers  wall s  x one  processor s a reader  peak MB (this process, emulator "
+      "included)\n");
+  if (!printRows("USB", rounds, [&](int readers) { return flashUsbAtOnce(readers, imagePath); }))
+    return 1;
   // Both probe the COM slots at once; a named port is probed alone.
   for (const QStringList& arguments : {QStringList{"list"}, QStringList{"--all", "list"}}) {
     std::vector<double> oneSlot, sixteen;

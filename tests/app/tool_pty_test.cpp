@@ -89,7 +89,8 @@ class ToolPtyTest : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(
         r.shown().endsWith("TQ-4700 RS232 line lost at com: 1, port closed. * Test Mode end *\n"),
         kWaitMs);
-    QVERIFY(r.window.menu("prog")->menuAction()->isEnabled());
+    // The line comes first; the menus are given back by the call after it.
+    QTRY_VERIFY_WITH_TIMEOUT(r.window.menu("prog")->menuAction()->isEnabled(), kWaitMs);
     QVERIFY(r.window.label12()->isHidden());
   }
 

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QRegularExpression>
 #include <cstdio>
+#include <set>
 
 #include "cli/arguments.h"
 #include "cli/command_table.h"
@@ -151,6 +153,22 @@ TEST(CliCommandTable, EveryCommandHasItsHelpAndUnknownOnesAreUsageErrors) {
   const ParsedArguments yes = parseArguments({"mv4700", "-y", "reset"});
   ASSERT_TRUE(yes.invocation);
   EXPECT_TRUE(yes.invocation->yes);
+}
+
+// The tool's help lists every command of the table on one line: its synopsis,
+// at least two blanks, its summary; the summaries start in one column.
+TEST(CliCommandTable, TheHelpsCommandColumnsFitTheLongestSynopsis) {
+  const QStringList lines = parseArguments({"mv4700", "--help"}).help.split(u'\n');
+  std::set<qsizetype> summaryColumns;
+  for (const CommandRow& c : commands()) {
+    const QString start = QStringLiteral("  ") + QLatin1String(c.synopsis);
+    const QStringList rows = lines.filter(
+        QRegularExpression(u'^' + QRegularExpression::escape(start) + QStringLiteral("  +") +
+                           QRegularExpression::escape(QLatin1String(c.summary)) + u'$'));
+    ASSERT_EQ(rows.size(), 1) << c.name;
+    summaryColumns.insert(rows[0].size() - QLatin1String(c.summary).size());
+  }
+  EXPECT_EQ(summaryColumns.size(), 1u);
 }
 
 TEST(CliProgressBar, ShowsShareBytesRateAndTimeLeftAsWidthAllows) {

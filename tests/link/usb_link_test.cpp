@@ -74,6 +74,11 @@ class ScriptedReply final : public HidLibrary {
     return readStatus;
   }
   std::uint8_t Close(HidHandle) override { return 0; }
+  void FlushBuffers(HidHandle) override {}
+  QString lastOpenDenied() const override { return {}; }
+  QString devicePath(HidHandle) const override { return {}; }
+  QString deviceLocation(HidHandle) const override { return {}; }
+  QString locationAt(std::uint32_t) const override { return {}; }
 };
 
 class UsbSearch : public ::testing::Test {

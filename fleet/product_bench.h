@@ -11,7 +11,8 @@ namespace mv4700 {
 
 // The devices as an operator reaches them: hidapi and the system's serial
 // ports, each bench reader's pinned to that reader's device (an empty path:
-// unpinned, as the main window's own).
+// unpinned, as the main window's own). For the front ends, which link the
+// backends (mv4700_backends); the core never includes it.
 inline BenchDevices productBenchDevices() {
   BenchDevices devices;
   devices.hid = [](const QString& onlyPath) -> std::unique_ptr<HidLibrary> {
