@@ -26,14 +26,16 @@ jobs="$(nproc)"
 
 stages=()
 stage() {  # stage NAME COMMAND...: runs it and keeps its time for the table
-  local name="$1" start end
+  local name="$1" start end status=0
   shift
   echo "=== $name"
   start=$(date +%s%N)
-  "$@"
+  "$@" || status=$?
   end=$(date +%s%N)
-  local tenths=$(((end - start) / 100000000))
-  stages+=("$(printf '%-24s %6d.%d s' "$name" $((tenths / 10)) $((tenths % 10)))")
+  local tenths=$(((end - start) / 100000000)) verdict=""
+  [ "$status" -eq 0 ] || verdict="  FAILED"
+  stages+=("$(printf '%-24s %6d.%d s%s' "$name" $((tenths / 10)) $((tenths % 10)) "$verdict")")
+  return "$status"
 }
 summary() {
   echo "=== stage times"
