@@ -235,12 +235,12 @@ bool SerialLink::identifyOn(int port) {
 }
 
 void SerialLink::Comwait(std::int16_t n, float seconds) {
-  rxBytes.clear();
+  // Emptied, not freed: its room takes the next reply (see takeExactly).
+  rxBytes.resize(0);
   rxDone = 0;
   const double start = clock_.seconds();
   do {
-    if (port_.inBufferCount() == n) {
-      rxBytes = port_.input();
+    if (port_.takeExactly(n, rxBytes)) {
       rxDone = 1;
       return;
     }

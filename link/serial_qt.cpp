@@ -327,6 +327,21 @@ void QtSerialService::output(const QByteArray& bytes) {
   }
 }
 
+bool QtSerialService::takeExactly(int n, QByteArray& bytes) {
+  if (inBufferCount() != n) return false;
+  if (!port_.isOpen()) {
+    bytes = input();  // records the closed port
+    return true;
+  }
+  // The count has just read all the driver held: the bytes counted are the
+  // answer, and asking the driver again would cost a system call an exchange
+  // (a firmware byte frame). The buffers change hands, so that an exchange
+  // allocates nothing once both have room for a reply.
+  bytes.swap(received_);
+  received_.resize(0);
+  return true;
+}
+
 QByteArray QtSerialService::input() {
   if (!port_.isOpen()) {
     fail(QSerialPort::NotOpenError);

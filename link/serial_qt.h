@@ -34,6 +34,7 @@ class QtSerialService final : public SerialService {
   bool portOpen() const override { return port_.isOpen(); }
   void output(const QByteArray& bytes) override;
   QByteArray input() override;
+  bool takeExactly(int n, QByteArray& bytes) override;
   void setReceiveHandler(std::function<void()> handler) override;
   void setLineLostHandler(std::function<void()> handler) override;
   int lastError() const override { return error_; }
