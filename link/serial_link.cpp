@@ -239,12 +239,14 @@ void SerialLink::Comwait(std::int16_t n, float seconds) {
   rxBytes.resize(0);
   rxDone = 0;
   const double start = clock_.seconds();
+  double waited = 0;
   do {
-    if (port_.takeExactly(n, rxBytes)) {
+    if (port_.takeExactly(n, rxBytes, seconds - waited)) {
       rxDone = 1;
       return;
     }
-  } while (clock_.seconds() - start < seconds);
+    waited = clock_.seconds() - start;
+  } while (waited < seconds);
 }
 
 void SerialLink::Comread() {

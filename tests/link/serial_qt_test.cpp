@@ -153,15 +153,15 @@ TEST_F(QtSerialServiceTest, TakeExactlyHandsOverOnlyAWholeCountedReply) {
     QElapsedTimer timer;
     timer.start();
     while (timer.elapsed() < 2000)
-      if (port.takeExactly(n, bytes)) return true;
+      if (port.takeExactly(n, bytes, 0.1)) return true;
     return false;
   };
   QByteArray bytes("left from before");
   pty.send("AB");
   waitForCount(port, 2);
-  EXPECT_FALSE(port.takeExactly(1, bytes)) << "a burst past the count is no reply";
+  EXPECT_FALSE(port.takeExactly(1, bytes, 0.05)) << "a burst past the count is no reply";
   EXPECT_EQ(port.inBufferCount(), 2) << "and nothing is taken";
-  ASSERT_TRUE(port.takeExactly(2, bytes));
+  ASSERT_TRUE(port.takeExactly(2, bytes, 0.05));
   EXPECT_EQ(bytes, "AB");
   EXPECT_EQ(port.inBufferCount(), 0);
 
