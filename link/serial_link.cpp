@@ -235,16 +235,18 @@ bool SerialLink::identifyOn(int port) {
 }
 
 void SerialLink::Comwait(std::int16_t n, float seconds) {
-  rxBytes.clear();
+  // Emptied, not freed: its room takes the next reply (see takeExactly).
+  rxBytes.resize(0);
   rxDone = 0;
   const double start = clock_.seconds();
+  double waited = 0;
   do {
-    if (port_.inBufferCount() == n) {
-      rxBytes = port_.input();
+    if (port_.takeExactly(n, rxBytes, seconds - waited)) {
       rxDone = 1;
       return;
     }
-  } while (clock_.seconds() - start < seconds);
+    waited = clock_.seconds() - start;
+  } while (waited < seconds);
 }
 
 void SerialLink::Comread() {

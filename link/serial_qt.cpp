@@ -21,6 +21,13 @@ namespace {
 constexpr int kWriteTimeoutMs = 2000;
 constexpr timespec kIdlePoll{0, 1'000'000};  // 1 ms
 
+// A wait's rest as a sleep: at least the short bound, so a wait never spins.
+timespec sleepFor(double seconds) {
+  if (!(seconds > 1e-3)) return kIdlePoll;
+  const auto whole = static_cast<time_t>(seconds);
+  return {whole, static_cast<long>((seconds - static_cast<double>(whole)) * 1e9)};
+}
+
 struct LineSettings {
   qint32 baud = 0;
   QSerialPort::Parity parity = QSerialPort::NoParity;
@@ -279,17 +286,21 @@ void QtSerialService::readWaiting(bool known) {
 }
 
 int QtSerialService::inBufferCount() {
-  if (!port_.isOpen()) return 0;
-  takeFromPort();
   // The callers poll in a tight loop. Sleeping until a byte arrives, for a
   // short bound, answers as fast and leaves the processor to the other side.
+  return countWaiting(kIdlePoll);
+}
+
+int QtSerialService::countWaiting(const timespec& longest) {
+  if (!port_.isOpen()) return 0;
+  takeFromPort();
   // A hung-up line would answer every poll at once: it is not asked again.
   if (lost_) {
-    ::nanosleep(&kIdlePoll, nullptr);
+    ::nanosleep(&longest, nullptr);
     return static_cast<int>(received_.size());
   }
   pollfd line{static_cast<int>(port_.handle()), POLLIN, 0};
-  if (::ppoll(&line, 1, &kIdlePoll, nullptr) > 0) {
+  if (::ppoll(&line, 1, &longest, nullptr) > 0) {
     if (line.revents & POLLIN) readWaiting(true);
     if (line.revents & (POLLHUP | POLLERR | POLLNVAL)) lineLost();
   }
@@ -325,6 +336,31 @@ void QtSerialService::output(const QByteArray& bytes) {
     if (ready == 0) return fail(QSerialPort::TimeoutError);
     if (ready < 0 && errno != EINTR) return failFromErrno(QSerialPort::WriteError);
   }
+}
+
+bool QtSerialService::takeExactly(int n, QByteArray& bytes, double waitSeconds) {
+  if (!port_.isOpen()) {
+    if (n != 0) {
+      // Nothing will come: sleep out the wait rather than be asked again at once.
+      const timespec rest = sleepFor(waitSeconds);
+      ::nanosleep(&rest, nullptr);
+      return false;
+    }
+    bytes = input();  // records the closed port
+    return true;
+  }
+  // One sleep for the whole wait, ended by the first byte: a short bound
+  // would arm and cancel a timer at the front of the queue on every
+  // exchange (a firmware byte frame), which a virtual machine pays dearly.
+  if (received_.size() != n) countWaiting(sleepFor(waitSeconds));
+  if (received_.size() != n) return false;
+  // The count has just read all the driver held: the bytes counted are the
+  // answer, and asking the driver again would cost a system call an exchange.
+  // The buffers change hands, so that an exchange allocates nothing once both
+  // have room for a reply.
+  bytes.swap(received_);
+  received_.resize(0);
+  return true;
 }
 
 QByteArray QtSerialService::input() {

@@ -2,6 +2,7 @@
 
 #include <QSerialPort>
 #include <QStringList>
+#include <ctime>
 #include <functional>
 #include <optional>
 
@@ -34,6 +35,7 @@ class QtSerialService final : public SerialService {
   bool portOpen() const override { return port_.isOpen(); }
   void output(const QByteArray& bytes) override;
   QByteArray input() override;
+  bool takeExactly(int n, QByteArray& bytes, double waitSeconds) override;
   void setReceiveHandler(std::function<void()> handler) override;
   void setLineLostHandler(std::function<void()> handler) override;
   int lastError() const override { return error_; }
@@ -59,6 +61,8 @@ class QtSerialService final : public SerialService {
   void fail(QSerialPort::SerialPortError error);
   void failFromErrno(QSerialPort::SerialPortError otherwise);
   void takeFromPort();
+  // inBufferCount(), sleeping `longest` at most until a byte comes.
+  int countWaiting(const timespec& longest);
   // Reads what the driver holds; `known` when poll() already said there is some.
   void readWaiting(bool known = false);
   // After the port reported a read failure in the event loop: is the line still there?

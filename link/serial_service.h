@@ -26,6 +26,17 @@ class SerialService {
   virtual bool portOpen() const = 0;
   virtual void output(const QByteArray& bytes) = 0;  // send; returns when the bytes have left
   virtual QByteArray input() = 0;                    // take everything received
+  // When exactly n bytes have been received, as inBufferCount() counts them:
+  // moves them into `bytes`, which may hand its buffer to the port, and
+  // returns true. Otherwise takes nothing. Short of n it may sleep until a
+  // byte comes, for `waitSeconds` at most (this default sleeps as
+  // inBufferCount() does).
+  virtual bool takeExactly(int n, QByteArray& bytes, double waitSeconds) {
+    (void)waitSeconds;
+    if (inBufferCount() != n) return false;
+    bytes = input();
+    return true;
+  }
 
   // Raised on the window's thread whenever at least one byte has arrived.
   virtual void setReceiveHandler(std::function<void()> handler) = 0;

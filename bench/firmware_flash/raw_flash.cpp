@@ -8,6 +8,7 @@
 #include <chrono>
 #include <thread>
 
+#include "bench/firmware_flash/frame_times.h"
 #include "firmware/erase_command.h"
 #include "tests/support/raw_port.h"
 
@@ -44,7 +45,7 @@ bool sendAndAck(int fd, const std::uint8_t* bytes, std::size_t n, int timeoutMs)
 }  // namespace
 
 double rawFlashSeconds(const QString& device, int readerBaud, const QByteArray& image,
-                       double extraSecondsAFrame) {
+                       double extraSecondsAFrame, FrameTimes* times) {
   const int fd = ::open(device.toLocal8Bit().constData(), O_RDWR | O_NOCTTY);
   if (fd < 0) return -1;
   setSpeed(fd, readerBaud);
@@ -67,6 +68,7 @@ double rawFlashSeconds(const QString& device, int readerBaud, const QByteArray& 
         frame[0] = static_cast<std::uint8_t>(image[k]);
         spendOnTheProcessor(extraSecondsAFrame);
         ok = sendAndAck(fd, frame, 2, 2000);
+        if (times) times->mark();
       }
       const std::uint8_t end[] = {0xFF, 0xAA};
       if (ok && sendAndAck(fd, end, 2, 2000))

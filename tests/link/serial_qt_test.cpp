@@ -145,6 +145,37 @@ TEST_F(QtSerialServiceTest, BytesGoBothWaysWhilePollingWithoutAnEventLoop) {
   EXPECT_EQ(port.lastError(), 0);
 }
 
+// The exact-count take of the receive waits: the bytes counted, no more and no
+// fewer, and the buffers changing hands never touch a reply the caller kept.
+TEST_F(QtSerialServiceTest, TakeExactlyHandsOverOnlyAWholeCountedReply) {
+  openSlot2("57600,n,8,1");
+  const auto takeWithin2s = [&](int n, QByteArray& bytes) {
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 2000)
+      if (port.takeExactly(n, bytes, 0.1)) return true;
+    return false;
+  };
+  QByteArray bytes("left from before");
+  pty.send("AB");
+  waitForCount(port, 2);
+  EXPECT_FALSE(port.takeExactly(1, bytes, 0.05)) << "a burst past the count is no reply";
+  EXPECT_EQ(port.inBufferCount(), 2) << "and nothing is taken";
+  ASSERT_TRUE(port.takeExactly(2, bytes, 0.05));
+  EXPECT_EQ(bytes, "AB");
+  EXPECT_EQ(port.inBufferCount(), 0);
+
+  const QByteArray kept = bytes;
+  for (const QByteArray& reply : {QByteArray("\xFA"), QByteArray("\x07"), QByteArray("XYZ")}) {
+    bytes.resize(0);
+    pty.send(reply);
+    ASSERT_TRUE(takeWithin2s(static_cast<int>(reply.size()), bytes));
+    EXPECT_EQ(bytes, reply);
+  }
+  EXPECT_EQ(kept, "AB");
+  EXPECT_EQ(port.lastError(), 0);
+}
+
 TEST_F(QtSerialServiceTest, ReceiveHandlerRunsInTheEventLoopAndKeepsTheOrder) {
   openSlot2();
   QByteArray received;
