@@ -61,13 +61,13 @@ struct PipeDevice {
 TEST(HidReadLoop, SignalsDoNotEndTheWaitAndAnUnplugDoesAtOnce) {
   struct Case {
     const char* name;
-    int reportsSent;  // at 0.3 s, then 0.1 s apart
+    int reportsSent;  // at 0.3 s, then 0.1 s apart, timed from before the read starts
     bool unplugAfter;
     std::uint32_t received;
     bool lost;
     double minSeconds, maxSeconds;
   } cases[] = {
-      {"replies after signals", 3, false, 3, false, 0.5, 0.9},
+      {"replies after signals", 3, false, 3, false, 0.45, 0.9},
       {"silence after signals lasts to the deadline", 0, false, 0, false, 0.99, 1.3},
       {"unplug during the wait", 1, true, 1, true, 0.3, 0.8},
   };
