@@ -2,7 +2,7 @@
 
 #include "app/form1.h"
 #include "app/tool.h"
-#include "fleet/product_bench.h"
+#include "bench/product_bench.h"
 
 namespace mv4700 {
 

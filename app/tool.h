@@ -4,7 +4,7 @@
 #include <functional>
 #include <memory>
 
-#include "fleet/bench_devices.h"
+#include "bench/bench_devices.h"
 
 namespace mv4700 {
 

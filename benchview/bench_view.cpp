@@ -8,9 +8,9 @@
 
 #include "chooser/file_chooser.h"
 #include "firmware/firmware_image.h"
-#include "fleet/bench_jobs.h"
-#include "fleet/bench_questions.h"
-#include "fleet/worker_thread.h"
+#include "bench/bench_jobs.h"
+#include "bench/bench_questions.h"
+#include "bench/worker_thread.h"
 
 namespace mv4700 {
 

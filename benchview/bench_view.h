@@ -9,7 +9,7 @@
 #include "benchview/queued_bench_report.h"
 #include "benchview/reader_table.h"
 #include "fileaction/file_actions.h"
-#include "fleet/bench_devices.h"
+#include "bench/bench_devices.h"
 #include "seams/status_box.h"
 
 class QLabel;

@@ -3,7 +3,7 @@
 #include <QObject>
 #include <functional>
 
-#include "fleet/bench_report.h"
+#include "bench/bench_report.h"
 
 namespace mv4700 {
 

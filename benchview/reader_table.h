@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "fleet/bench_reader.h"
+#include "bench/bench_reader.h"
 
 class QTableWidget;
 

@@ -7,8 +7,8 @@
 #include "cli/output.h"
 #include "cli/progress_bar.h"
 #include "cli/terminal_size.h"
-#include "fleet/bench_engine.h"
-#include "fleet/bench_jobs.h"
+#include "bench/bench_engine.h"
+#include "bench/bench_jobs.h"
 
 namespace mv4700::cli {
 

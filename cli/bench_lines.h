@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "cli/io.h"
-#include "fleet/bench_report.h"
+#include "bench/bench_report.h"
 
 namespace mv4700::cli {
 

@@ -6,7 +6,7 @@
 #include <functional>
 #include <memory>
 
-#include "fleet/bench_devices.h"
+#include "bench/bench_devices.h"
 
 namespace mv4700 {
 class Clock;

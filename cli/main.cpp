@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "cli/cli.h"
-#include "fleet/product_bench.h"
+#include "bench/product_bench.h"
 #include "link/hid_hidapi.h"
 #include "link/pseudo_terminals.h"
 #include "link/serial_qt.h"

@@ -1,5 +1,5 @@
 // --all: one command on every reader of the bench at once, through the bench
-// engine of fleet/. Each reader runs the command's own runner, with its own
+// engine of bench/. Each reader runs the command's own runner, with its own
 // session, status lines, results and answers; only the output is shared.
 #include "cli/run_all.h"
 
@@ -17,10 +17,10 @@
 #include "cli/terminal_dialogs.h"
 #include "commands/commands.h"
 #include "firmware/first_stage.h"
-#include "fleet/bench_devices.h"
-#include "fleet/bench_engine.h"
-#include "fleet/bench_search.h"
-#include "fleet/bench_watch.h"
+#include "bench/bench_devices.h"
+#include "bench/bench_engine.h"
+#include "bench/bench_search.h"
+#include "bench/bench_watch.h"
 #include "link/device_session.h"
 #include "link/hid_library.h"
 #include "link/serial_service.h"

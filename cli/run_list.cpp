@@ -6,7 +6,7 @@
 #include "cli/output.h"
 #include "cli/run_context.h"
 #include "cli/stream_status_box.h"
-#include "fleet/bench_search.h"
+#include "bench/bench_search.h"
 #include "link/device_session.h"
 #include "link/reader_list.h"
 

@@ -11,7 +11,7 @@
 #include "cli/signals.h"
 #include "cli/stream_status_box.h"
 #include "cli/terminal_dialogs.h"
-#include "fleet/bench_jobs.h"
+#include "bench/bench_jobs.h"
 #include "link/device_session.h"
 #include "link/reader_list.h"
 #include "link/reader_presence.h"

@@ -12,7 +12,7 @@ import os
 import re
 import sys
 
-LEFT_OUT = {"tests", "bench", "fuzz", "build", "docs", "dist", "scripts"}
+LEFT_OUT = {"tests", "benchmarks", "fuzz", "build", "docs", "dist", "scripts"}
 WINDOW_FOLDERS = {"app", "benchview", "chooser", "widgets"}
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 

@@ -14,7 +14,7 @@
 #include "app/form1.h"
 #include "app/tool.h"
 #include "benchview/bench_view.h"
-#include "fleet/worker_thread.h"
+#include "bench/worker_thread.h"
 #include "link/serial_qt.h"
 #include "seams/clock.h"
 #include "sim/sample_image.h"

@@ -6,8 +6,8 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "fleet/bench_engine.h"
-#include "fleet/worker_thread.h"
+#include "bench/bench_engine.h"
+#include "bench/worker_thread.h"
 #include "link/serial_qt.h"
 #include "seams/clock.h"
 #include "sim/sample_image.h"

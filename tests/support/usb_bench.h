@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "fleet/bench_devices.h"
+#include "bench/bench_devices.h"
 #include "seams/clock.h"
 #include "sim/sim_hid.h"
 #include "sim/sim_serial.h"
