@@ -23,8 +23,10 @@ QMessageBox::Icon boxIcon(Dialogs::Icon icon) {
 }
 }  // namespace
 
-Dialogs::Answer MessageBoxDialogs::show(Icon icon, Buttons buttons, const QString& title,
-                                        const QString& text) {
+Dialogs::Answer MessageBoxDialogs::show(Icon icon, Buttons buttons, const std::string& utf8Title,
+                                     const std::string& utf8Text) {
+  const QString title = QString::fromStdString(utf8Title);
+  const QString text = QString::fromStdString(utf8Text);
   // The texts end their lines with CR LF; the box wants LF alone.
   QString shown = text;
   shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));

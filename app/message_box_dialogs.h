@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "seams/dialogs.h"
 
 class QWidget;
@@ -10,7 +12,9 @@ namespace mv4700 {
 class MessageBoxDialogs final : public Dialogs {
  public:
   explicit MessageBoxDialogs(QWidget* parent) : parent_(parent) {}
-  Answer show(Icon icon, Buttons buttons, const QString& title, const QString& text) override;
+  Answer show(Icon icon, Buttons buttons, const std::string& title,
+              const std::string& text) override;
+  using Dialogs::show;
 
  private:
   QWidget* parent_;

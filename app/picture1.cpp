@@ -75,12 +75,14 @@ void Picture1::draw(const QString& text) {
   update();
 }
 
-void Picture1::printOpen(const QString& text) {
+void Picture1::printOpen(const std::string& utf8Text) {
+  const QString text = QString::fromStdString(utf8Text);
   draw(text);
   text_ += text;
 }
 
-void Picture1::printLine(const QString& text) {
+void Picture1::printLine(const std::string& utf8Text) {
+  const QString text = QString::fromStdString(utf8Text);
   draw(text);
   text_ += text + QLatin1Char('\n');
   x_ = 0;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include <QColor>
 #include <QImage>
 #include <QWidget>
@@ -20,8 +22,10 @@ class Picture1 final : public QWidget, public StatusBox {
   explicit Picture1(QWidget* parent = nullptr);
 
   void clear() override;
-  void printLine(const QString& text = {}) override;
-  void printOpen(const QString& text) override;
+  void printLine(const std::string& text = {}) override;
+  using StatusBox::printLine;
+  void printOpen(const std::string& text) override;
+  using StatusBox::printOpen;
   void refresh() override;
   void refreshAll() override;
   int printX() const override;

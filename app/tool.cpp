@@ -33,7 +33,8 @@ namespace {
 class WindowDialogs final : public Dialogs {
  public:
   WindowDialogs(Form1& window, InputLock& lock) : window_(window), lock_(lock) {}
-  Answer show(Icon icon, Buttons buttons, const QString& title, const QString& text) override {
+  Answer show(Icon icon, Buttons buttons, const std::string& title,
+              const std::string& text) override {
     // The operator answers the box: the command's input lock is lifted meanwhile.
     const bool held = lock_.engaged();
     if (held) lock_.release();

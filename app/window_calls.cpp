@@ -6,12 +6,12 @@ void StatusBoxOnWindow::clear() {
   onWindowThread(window_, [this] { box_.clear(); });
 }
 
-void StatusBoxOnWindow::printLine(const QString& text) {
-  onWindowThread(window_, [this, &text] { box_.printLine(text); });
+void StatusBoxOnWindow::printLine(const std::string& utf8Text) {
+  onWindowThread(window_, [this, &utf8Text] { box_.printLine(utf8Text); });
 }
 
-void StatusBoxOnWindow::printOpen(const QString& text) {
-  onWindowThread(window_, [this, &text] { box_.printOpen(text); });
+void StatusBoxOnWindow::printOpen(const std::string& utf8Text) {
+  onWindowThread(window_, [this, &utf8Text] { box_.printOpen(utf8Text); });
 }
 
 void StatusBoxOnWindow::refresh() {
@@ -74,9 +74,10 @@ void FieldsOnWindow::setVisible(Field f, bool on) {
   onWindowThread(window_, [this, f, on] { fields_.setVisible(f, on); });
 }
 
-Dialogs::Answer DialogsOnWindow::show(Icon icon, Buttons buttons, const QString& title,
-                                      const QString& text) {
-  return onWindowThread(window_, [&] { return dialogs_.show(icon, buttons, title, text); });
+Dialogs::Answer DialogsOnWindow::show(Icon icon, Buttons buttons, const std::string& utf8Title,
+                                     const std::string& utf8Text) {
+  return onWindowThread(window_,
+                        [&] { return dialogs_.show(icon, buttons, utf8Title, utf8Text); });
 }
 
 void TestWindowOnWindow::setTestingLabelVisible(bool visible) {

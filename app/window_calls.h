@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include <QObject>
 #include <QThread>
 #include <type_traits>
@@ -36,8 +38,10 @@ class StatusBoxOnWindow final : public StatusBox {
  public:
   StatusBoxOnWindow(StatusBox& box, QObject* window) : box_(box), window_(window) {}
   void clear() override;
-  void printLine(const QString& text = {}) override;
-  void printOpen(const QString& text) override;
+  void printLine(const std::string& text = {}) override;
+  using StatusBox::printLine;
+  void printOpen(const std::string& text) override;
+  using StatusBox::printOpen;
   void refresh() override;
   void refreshAll() override;
   int printX() const override;
@@ -71,7 +75,9 @@ class FieldsOnWindow final : public SettingsFields {
 class DialogsOnWindow final : public Dialogs {
  public:
   DialogsOnWindow(Dialogs& dialogs, QObject* window) : dialogs_(dialogs), window_(window) {}
-  Answer show(Icon icon, Buttons buttons, const QString& title, const QString& text) override;
+  Answer show(Icon icon, Buttons buttons, const std::string& title,
+              const std::string& text) override;
+  using Dialogs::show;
 
  private:
   Dialogs& dialogs_;

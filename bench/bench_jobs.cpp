@@ -19,7 +19,9 @@ namespace {
 // The answer the operator gave once for the whole bench.
 class AnsweredOk final : public Dialogs {
  public:
-  Answer show(Icon, Buttons, const QString&, const QString&) override { return Answer::Ok; }
+  Answer show(Icon, Buttons, const std::string&, const std::string&) override {
+    return Answer::Ok;
+  }
 };
 
 PlainFields copyOf(const SettingsFields& fields) {

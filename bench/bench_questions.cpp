@@ -21,8 +21,10 @@ QString namesOf(const std::vector<BenchReader>& readers) {
 class NamingReaders final : public Dialogs {
  public:
   NamingReaders(Dialogs& inner, QString names) : inner_(inner), names_(std::move(names)) {}
-  Answer show(Icon icon, Buttons buttons, const QString& title, const QString& text) override {
-    return inner_.show(icon, buttons, title, buttons == Buttons::OkCancel ? names_ + text : text);
+  Answer show(Icon icon, Buttons buttons, const std::string& title,
+              const std::string& text) override {
+    return inner_.show(icon, buttons, title,
+                       buttons == Buttons::OkCancel ? names_.toStdString() + text : text);
   }
 
  private:

@@ -12,7 +12,8 @@ void ReaderStatusBox::clear() {
   open_.clear();
 }
 
-void ReaderStatusBox::printLine(const QString& text) {
+void ReaderStatusBox::printLine(const std::string& utf8Text) {
+  const QString text = QString::fromStdString(utf8Text);
   const QString line = open_ + text;
   open_.clear();
   if (!line.isEmpty()) report_.statusLine(reader_, line);

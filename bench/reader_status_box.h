@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "bench/bench_report.h"
 #include "seams/status_box.h"
 
@@ -13,8 +15,10 @@ class ReaderStatusBox final : public StatusBox {
   ~ReaderStatusBox() override;
 
   void clear() override;
-  void printLine(const QString& text = {}) override;
-  void printOpen(const QString& text) override { open_ += text; }
+  void printLine(const std::string& text = {}) override;
+  using StatusBox::printLine;
+  void printOpen(const std::string& text) override { open_ += QString::fromStdString(text); }
+  using StatusBox::printOpen;
   void refresh() override {}
   void refreshAll() override {}
   int printX() const override { return 0; }

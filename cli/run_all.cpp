@@ -56,9 +56,10 @@ struct Question {
 class CheckOnlyDialogs final : public Dialogs {
  public:
   explicit CheckOnlyDialogs(Dialogs& notices) : notices_(notices) {}
-  Answer show(Icon icon, Buttons buttons, const QString& title, const QString& text) override {
+  Answer show(Icon icon, Buttons buttons, const std::string& title,
+              const std::string& text) override {
     if (buttons == Buttons::Ok) return notices_.show(icon, buttons, title, text);
-    asked = Question{icon, title, text};
+    asked = Question{icon, QString::fromStdString(title), QString::fromStdString(text)};
     return Answer::Ok;
   }
   std::optional<Question> asked;

@@ -33,7 +33,8 @@ void StreamStatusBox::write(const QString& text) {
   std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream_);
 }
 
-void StreamStatusBox::printLine(const QString& text) {
+void StreamStatusBox::printLine(const std::string& utf8Text) {
+  const QString text = QString::fromStdString(utf8Text);
   // A failure that ends the transfer's line goes below the bar, not after it.
   if (progressShown_ && !text.isEmpty()) write(QStringLiteral("\n"));
   write(text + u'\n');
@@ -44,7 +45,8 @@ void StreamStatusBox::printLine(const QString& text) {
   ++linesDone_;
 }
 
-void StreamStatusBox::printOpen(const QString& text) {
+void StreamStatusBox::printOpen(const std::string& utf8Text) {
+  const QString text = QString::fromStdString(utf8Text);
   if (progressShown_ && text == u".") return;
   write(text);
   openLine_ += text;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include <QString>
 #include <cstdint>
 #include <cstdio>
@@ -23,8 +25,10 @@ class StreamStatusBox final : public StatusBox {
   ~StreamStatusBox() override;
 
   void clear() override {}  // the lines above stay readable
-  void printLine(const QString& text = {}) override;
-  void printOpen(const QString& text) override;
+  void printLine(const std::string& text = {}) override;
+  using StatusBox::printLine;
+  void printOpen(const std::string& text) override;
+  using StatusBox::printOpen;
   void refresh() override {
     if (stream_) std::fflush(stream_);
   }

@@ -49,8 +49,10 @@ void writeAll(int fd, const QByteArray& bytes) {
 
 }  // namespace
 
-Dialogs::Answer TerminalDialogs::show(Icon, Buttons buttons, const QString& title,
-                                      const QString& text) {
+Dialogs::Answer TerminalDialogs::show(Icon, Buttons buttons, const std::string& utf8Title,
+                                     const std::string& utf8Text) {
+  const QString title = QString::fromStdString(utf8Title);
+  const QString text = QString::fromStdString(utf8Text);
   const QString shown =
       (title.isEmpty() ? QString() : title + QStringLiteral(": ")) + oneLine(text);
   if (buttons == Buttons::Ok) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "cli/io.h"
 #include "seams/dialogs.h"
 
@@ -16,7 +18,9 @@ class TerminalDialogs final : public Dialogs {
   TerminalDialogs(const Io& io, bool assumeYes, StreamStatusBox& status)
       : io_(io), assumeYes_(assumeYes), status_(status) {}
 
-  Answer show(Icon icon, Buttons buttons, const QString& title, const QString& text) override;
+  Answer show(Icon icon, Buttons buttons, const std::string& title,
+              const std::string& text) override;
+  using Dialogs::show;
 
   // Why the last question got Cancel, when it was not the operator's "no".
   bool couldNotAsk() const { return couldNotAsk_; }

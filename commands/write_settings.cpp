@@ -10,6 +10,7 @@
 #include "seams/number_text.h"
 #include "seams/status_box.h"
 #include "settings/settings_image.h"
+#include "seams/qt_bridge.h"
 
 namespace mv4700 {
 namespace {
@@ -33,7 +34,7 @@ bool writeOverUsb(DeviceSession& s, const QByteArray& image) {
       // The line keeps the blocks that went out and ends with the library's number.
       allSent = false;
       s.status.emptyLine();
-      s.status.printLine("Programming settings to TQ-4700 USB Error! " + hexText(usb.hidStatus));
+      s.status.printLine("Programming settings to TQ-4700 USB Error! " + qt(hexText(usb.hidStatus)));
       break;
     }
     const QString block = QStringLiteral(" %1 ").arg(k);
@@ -51,7 +52,7 @@ bool writeOverUsb(DeviceSession& s, const QByteArray& image) {
     match = usb.replyStartsWith(kUsbAck);
     s.status.printLine(match ? QStringLiteral("Programming settings to TQ-4700 USB OK!")
                              : "Programming settings to TQ-4700 USB Error! " +
-                                   hexText(usb.hidStatus));
+                                   qt(hexText(usb.hidStatus)));
   }
   s.status.refresh();
   usb.Usbclose();

@@ -17,7 +17,7 @@ void FileActions::await(ChooserMode mode) {
 
 bool FileActions::confirm(const QString& directory, const QString& name, Dialogs& dialogs) {
   if (name.isEmpty()) {
-    dialogs.show(Dialogs::Icon::None, Dialogs::Buttons::Ok, {},
+    dialogs.show(Dialogs::Icon::None, Dialogs::Buttons::Ok, std::string(),
                  QStringLiteral("Please select a file!"));
     return false;
   }

@@ -3,6 +3,7 @@
 #include "firmware/firmware_file.h"
 #include "seams/dialogs.h"
 #include "seams/number_text.h"
+#include "seams/qt_bridge.h"
 
 namespace mv4700 {
 
@@ -47,7 +48,7 @@ Outcome confirmFirmwareFile(FirmwareImage& image, Dialogs& dialogs, QString& lin
   const FirmwareFileLoad load = loadFirmwareFile(image, filePath);
   if (load.openFailure != fault::kNone) {
     showError(dialogs,
-              QStringLiteral("Open binary file error! ") + signedNumberText(load.openFailure));
+              QStringLiteral("Open binary file error! ") + qt(signedNumberText(load.openFailure)));
     linkState.clear();
     return Outcome::FileProblem;
   }
@@ -55,7 +56,7 @@ Outcome confirmFirmwareFile(FirmwareImage& image, Dialogs& dialogs, QString& lin
   const auto notFirmware = [&](int faultNumber) {
     showError(dialogs, QStringLiteral("File: ") + filePath +
                            QStringLiteral(" is not firmware for TQ-4700! ") +
-                           signedNumberText(faultNumber));
+                           qt(signedNumberText(faultNumber)));
     return Outcome::Refused;
   };
   int f = load.fault;

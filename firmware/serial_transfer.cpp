@@ -8,6 +8,7 @@
 #include "seams/clock.h"
 #include "seams/number_text.h"
 #include "seams/status_box.h"
+#include "seams/qt_bridge.h"
 
 namespace mv4700 {
 
@@ -154,7 +155,7 @@ class SerialFlash {
   bool sendBytes() {
     const std::int16_t length = static_cast<std::int16_t>(image_.fwLength);
     status_.printLine(QStringLiteral("Firmware updating via RS232 Please Wait ..."));
-    status_.printOpen(QStringLiteral("Total") + signedNumberText(length) +
+    status_.printOpen(QStringLiteral("Total") + qt(signedNumberText(length)) +
                       QStringLiteral(" Bytes. Writing:"));
     status_.refresh();
 
@@ -212,7 +213,7 @@ class SerialFlash {
     if (answer == kAck) return true;
     if (answer == kCompareError)
       return abort(QStringLiteral("Data compare error after write, please try again ..."));
-    return abort(QStringLiteral("[") + hexText(answer) +
+    return abort(QStringLiteral("[") + qt(hexText(answer)) +
                  QStringLiteral("] ACK receive error, Flash abort! "));
   }
 

@@ -12,6 +12,7 @@
 #include "seams/clock.h"
 #include "seams/number_text.h"
 #include "seams/status_box.h"
+#include "seams/qt_bridge.h"
 
 namespace mv4700 {
 
@@ -166,7 +167,7 @@ class UsbFlash {
   bool sendBlocks() {
     const std::int64_t length = image_.fwLength;
     status_.printLine(QStringLiteral("Firmware updating via USB Please Wait ..."));
-    status_.printOpen(QStringLiteral("Total") + signedNumberText(length) +
+    status_.printOpen(QStringLiteral("Total") + qt(signedNumberText(length)) +
                       QStringLiteral(" Bytes. Writing:"));
     status_.refreshAll();
 

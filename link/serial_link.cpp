@@ -8,6 +8,7 @@
 #include "seams/status_box.h"
 #include "settings/code_tables.h"
 #include "settings/settings_image.h"
+#include "seams/qt_bridge.h"
 
 namespace mv4700 {
 
@@ -69,7 +70,7 @@ void SerialLink::Comsearch() {
   } else {
     const QString found = shared_.newModel ? QStringLiteral("Found NEW 4700-01 RS232 at com: ")
                                            : QStringLiteral("Found 4700 RS232 at com: ");
-    status_.printLine(found + signedNumberText(comPort) + QStringLiteral(" Baud: ") +
+    status_.printLine(found + qt(signedNumberText(comPort)) + QStringLiteral(" Baud: ") +
                       baudTable()[baudIndex]);
     foundPath = port_.openPath();
   }
@@ -84,11 +85,11 @@ QString SerialLink::searchedSpeeds() const {
 QString SerialLink::unopenedLine(int failure) const {
   if (failure == serial_failure::kDeviceNotFound)
     return QStringLiteral("Can not open %1: no such device").arg(namedPort) +
-           signedNumberText(failure);
+           qt(signedNumberText(failure));
   if (failure == serial_failure::kPermission)
     return QStringLiteral("Can not open %1: access refused, or held by another program")
                .arg(namedPort) +
-           signedNumberText(failure);
+           qt(signedNumberText(failure));
   return {};
 }
 

@@ -5,6 +5,7 @@
 #include "link/permission_hint.h"
 #include "seams/number_text.h"
 #include "seams/status_box.h"
+#include "seams/qt_bridge.h"
 
 namespace mv4700 {
 
@@ -157,7 +158,7 @@ void UsbLink::Usbsearch() {
   const std::size_t judgedFrom = shared_.linkState == link_state::kLoop ? 1 : 0;
   status_.refreshAll();
   if (!identifyOpenReader(judgedFrom)) {
-    status_.printLine(QStringLiteral("TQ-4700 not connects to USB port !") + hexText(hidStatus));
+    status_.printLine(QStringLiteral("TQ-4700 not connects to USB port !") + qt(hexText(hidStatus)));
     shared_.newModel = false;
     shared_.linkState = link_state::kErr;
     return fail();

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QString>
+#include <QString>  // for the bridge below only
+#include <string>
 
 namespace mv4700 {
 
@@ -12,7 +13,18 @@ class Dialogs {
   enum class Answer { Ok, Cancel };
 
   virtual ~Dialogs() = default;
-  virtual Answer show(Icon icon, Buttons buttons, const QString& title, const QString& text) = 0;
+  virtual Answer show(Icon icon, Buttons buttons, const std::string& title,
+                      const std::string& text) = 0;
+  // Bridge for callers that still hold QString; goes with the last of them.
+  template <class Title, class Text>
+  Answer show(Icon icon, Buttons buttons, const Title& title, const Text& text) {
+    return show(icon, buttons, bridged(title), bridged(text));
+  }
+
+ private:
+  static std::string bridged(const QString& text) { return text.toStdString(); }
+  static std::string bridged(const std::string& text) { return text; }
+  static std::string bridged(const char* text) { return text; }
 };
 
 }  // namespace mv4700

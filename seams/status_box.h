@@ -1,7 +1,8 @@
 #pragma once
 
-#include <QString>
+#include <QString>  // for the bridge below only
 #include <cstdint>
+#include <string>
 
 namespace mv4700 {
 
@@ -19,9 +20,14 @@ class StatusBox {
  public:
   virtual ~StatusBox() = default;
 
-  virtual void clear() = 0;                              // erase; position to the top-left
-  virtual void printLine(const QString& text = {}) = 0;  // draw, then break the line
-  virtual void printOpen(const QString& text) = 0;       // draw and leave the line open
+  virtual void clear() = 0;                                  // erase; position to the top-left
+  virtual void printLine(const std::string& text = {}) = 0;  // draw, then break the line
+  virtual void printOpen(const std::string& text) = 0;       // draw and leave the line open
+  // Bridge for callers that still hold QString; goes with the last of them.
+  void printLine(const QString& text) { printLine(text.toStdString()); }
+  void printLine(const char* text) { printLine(std::string(text)); }
+  void printOpen(const QString& text) { printOpen(text.toStdString()); }
+  void printOpen(const char* text) { printOpen(std::string(text)); }
   void emptyLine() { printLine(); }
   virtual void refresh() = 0;     // redraw the box now, without the event loop
   virtual void refreshAll() = 0;  // redraw the box and the whole main window now
@@ -34,8 +40,8 @@ class StatusBox {
 class SilentStatusBox final : public StatusBox {
  public:
   void clear() override {}
-  void printLine(const QString&) override {}
-  void printOpen(const QString&) override {}
+  void printLine(const std::string&) override {}
+  void printOpen(const std::string&) override {}
   void refresh() override {}
   void refreshAll() override {}
   int printX() const override { return 0; }

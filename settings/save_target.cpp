@@ -5,6 +5,7 @@
 
 #include "seams/number_text.h"
 #include "settings/open_for_reading.h"
+#include "seams/qt_bridge.h"
 
 namespace mv4700 {
 
@@ -24,7 +25,7 @@ Outcome checkSaveTarget(const QString& path, Dialogs& dialogs) {
   if (fault == fault::kNone) return Outcome::Done;
   dialogs.show(Dialogs::Icon::Critical, Dialogs::Buttons::Ok, QStringLiteral("Error"),
                QStringLiteral("Save settings to file ") + path + QStringLiteral(" Error!!") +
-                   signedNumberText(fault));
+                   qt(signedNumberText(fault)));
   return Outcome::FileProblem;
 }
 

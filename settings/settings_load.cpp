@@ -6,6 +6,7 @@
 #include "settings/open_for_reading.h"
 #include "settings/settings_file.h"
 #include "settings/settings_file_layout.h"
+#include "seams/qt_bridge.h"
 
 namespace mv4700 {
 
@@ -96,7 +97,7 @@ Outcome Loadsettings(const QString& filePath, SettingsFields& fields, StatusBox&
   QFile file;
   if (const int failure = openForReading(file, filePath)) {
     showError(dialogs, QStringLiteral("Settings file ") + filePath +
-                           QStringLiteral(" not found! ") + signedNumberText(failure));
+                           QStringLiteral(" not found! ") + qt(signedNumberText(failure)));
     return Outcome::FileProblem;
   }
   return loadSettingsFrom(file, filePath, fields, status, dialogs);

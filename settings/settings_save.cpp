@@ -3,6 +3,7 @@
 #include "seams/number_text.h"
 #include "settings/settings_file.h"
 #include "settings/settings_file_layout.h"
+#include "seams/qt_bridge.h"
 
 namespace mv4700 {
 
@@ -17,7 +18,7 @@ QString valueLine(const SettingsFields& fields, const SettingsFileSection& secti
     case ValueKind::Baud:
       return fields.tag(section.field);
     case ValueKind::Switch:
-      return signedNumberText(fields.value(section.field)) + u' ';
+      return qt(signedNumberText(fields.value(section.field))) + u' ';
   }
   return {};
 }

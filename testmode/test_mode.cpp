@@ -7,6 +7,7 @@
 #include "seams/status_box.h"
 #include "settings/settings_fields.h"
 #include "testmode/test_window.h"
+#include "seams/qt_bridge.h"
 
 namespace mv4700 {
 namespace {
@@ -111,7 +112,7 @@ void TestMode::serialLineLost() {
   StatusBox& box = session_.status;
   if (box.printX() > 0) box.emptyLine();
   box.printLine(QStringLiteral("TQ-4700 RS232 line lost at com:") +
-                signedNumberText(session_.serial.comPort) +
+                qt(signedNumberText(session_.serial.comPort)) +
                 QStringLiteral(", port closed. * Test Mode end *"));
   box.refresh();
   leaveTest();

@@ -49,7 +49,9 @@ constexpr char kUsage[] =
 
 class ConfirmAll final : public Dialogs {
  public:
-  Answer show(Icon, Buttons, const QString&, const QString&) override { return Answer::Ok; }
+  Answer show(Icon, Buttons, const std::string&, const std::string&) override {
+    return Answer::Ok;
+  }
 };
 
 // As fast as the host goes, a frame is two wake-ups, this program's and the

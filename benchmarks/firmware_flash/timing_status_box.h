@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include <QStringList>
 #include <chrono>
 
@@ -14,8 +16,10 @@ class TimingStatusBox final : public StatusBox {
   using Clock = std::chrono::steady_clock;
 
   void clear() override {}
-  void printLine(const QString& text = {}) override;
-  void printOpen(const QString& text) override;
+  void printLine(const std::string& text = {}) override;
+  using StatusBox::printLine;
+  void printOpen(const std::string& text) override;
+  using StatusBox::printOpen;
   void refresh() override {}
   void refreshAll() override {}
   int printX() const override { return 0; }

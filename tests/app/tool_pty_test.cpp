@@ -27,8 +27,8 @@ constexpr int kWaitMs = 5000;
 // Answers OK and notes on which thread each box was asked.
 class ThreadNotingDialogs final : public Dialogs {
  public:
-  Answer show(Icon, Buttons, const QString&, const QString& text) override {
-    asked << text;
+  Answer show(Icon, Buttons, const std::string&, const std::string& text) override {
+    asked << QString::fromStdString(text);
     onThreads << QThread::currentThread();
     return Answer::Ok;
   }

@@ -11,7 +11,8 @@ void RecordingStatusBox::clear() {
   transcript << QStringLiteral("<clear>");
 }
 
-void RecordingStatusBox::printLine(const QString& text) {
+void RecordingStatusBox::printLine(const std::string& utf8Text) {
+  const QString text = QString::fromStdString(utf8Text);
   const QString line = openLine + text;
   lines << line;
   coloredLines << qMakePair(line, color);
@@ -21,7 +22,8 @@ void RecordingStatusBox::printLine(const QString& text) {
   y_ += kLineHeightTwips;
 }
 
-void RecordingStatusBox::printOpen(const QString& text) {
+void RecordingStatusBox::printOpen(const std::string& utf8Text) {
+  const QString text = QString::fromStdString(utf8Text);
   openLine += text;
   x_ += kCharWidthTwips * static_cast<int>(text.size());
 }

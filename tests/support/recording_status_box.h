@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include <QString>
 #include <QStringList>
 
@@ -15,8 +17,10 @@ class RecordingStatusBox final : public StatusBox {
   static constexpr int kLineHeightTwips = 240;
 
   void clear() override;
-  void printLine(const QString& text = {}) override;
-  void printOpen(const QString& text) override;
+  void printLine(const std::string& text = {}) override;
+  using StatusBox::printLine;
+  void printOpen(const std::string& text) override;
+  using StatusBox::printOpen;
   void refresh() override { ++refreshes; }
   void refreshAll() override { ++refreshAlls; }
   int printX() const override { return x_; }

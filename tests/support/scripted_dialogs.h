@@ -18,8 +18,9 @@ class ScriptedDialogs final : public Dialogs {
     QString text;
   };
 
-  Answer show(Icon icon, Buttons buttons, const QString& title, const QString& text) override {
-    shown.append({icon, buttons, title, text});
+  Answer show(Icon icon, Buttons buttons, const std::string& title,
+              const std::string& text) override {
+    shown.append({icon, buttons, QString::fromStdString(title), QString::fromStdString(text)});
     return answers.isEmpty() ? Answer::Ok : answers.takeFirst();
   }
 
