@@ -2,11 +2,15 @@
 """Checks the layers of the product from its #include lines.
 
 Fails when the top-level folders of the product include each other in a
-circle, or when a folder outside the windows reaches a window folder or a
-Qt Widgets header. Tests, benchmarks and fuzz targets are left out: they may
-reach any layer.
+circle, when a folder outside the windows reaches a window folder or a
+Qt Widgets header, or when code that must build with any C++20 compiler
+(the standard-C++ folders, and the emulator's in-process part) includes a
+Qt header. Tests, benchmarks and fuzz targets are left out: they may reach
+any layer.
 
 usage: check_layers.py SOURCE_DIR [QT_WIDGETS_INCLUDE_DIR]
+       check_layers.py SOURCE_DIR --portable-sources
+           prints the .cpp files that must compile with any C++20 compiler
 """
 import os
 import re
@@ -14,6 +18,15 @@ import sys
 
 LEFT_OUT = {"tests", "benchmarks", "fuzz", "build", "docs", "dist", "scripts"}
 WINDOW_FOLDERS = {"app", "benchview", "chooser", "widgets"}
+# Standard C++ only: these build for every platform the tool runs on.
+STANDARD_CPP_FOLDERS = {"seams"}
+# The emulator's files that need a Linux pseudo-terminal; the rest of sim/ is
+# standard C++ too.
+SIM_LINUX_ONLY = {"pty_line", "pty_server", "reader_on_pty", "slave_link", "sim_main"}
+STANDARD_CPP_SIM = False
+# Headers that carry Qt across while the callers above move to std::string.
+QT_BRIDGES = {"seams/qt_bridge.h", "seams/status_box.h", "seams/dialogs.h"}
+QT_HEADER = re.compile(r"^Q[A-Za-z]*(/|$)")
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 
 
@@ -26,6 +39,13 @@ def product_files(root):
             for name in sorted(names):
                 if name.endswith((".h", ".cpp")):
                     yield folder, os.path.join(base, name)
+
+
+def must_be_standard(folder, path):
+    if folder in STANDARD_CPP_FOLDERS:
+        return True
+    stem = os.path.splitext(os.path.basename(path))[0]
+    return STANDARD_CPP_SIM and folder == "sim" and stem not in SIM_LINUX_ONLY
 
 
 def widget_headers(qt_widgets_dir):
@@ -54,11 +74,17 @@ def circles(graph):
 
 def main():
     root = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else ".")
+    if len(sys.argv) > 2 and sys.argv[2] == "--portable-sources":
+        for folder, path in product_files(root):
+            if path.endswith(".cpp") and must_be_standard(folder, path):
+                print(os.path.relpath(path, root))
+        return 0
     forbidden_headers = widget_headers(sys.argv[2] if len(sys.argv) > 2 else None)
     folders = {f for f in os.listdir(root) if os.path.isdir(os.path.join(root, f))}
     graph = {}
     faults = []
     upward = 0
+    qt_includes = 0
     for folder, path in product_files(root):
         rel = os.path.relpath(path, root)
         with open(path, encoding="utf-8", errors="replace") as source:
@@ -74,6 +100,10 @@ def main():
                     if folder not in WINDOW_FOLDERS and first in WINDOW_FOLDERS:
                         upward += 1
                         faults.append(f"{rel}:{number}: {folder}/ reaches the window folder {first}/")
+                if (kind == "<" and QT_HEADER.match(target) and must_be_standard(folder, path)
+                        and rel not in QT_BRIDGES):
+                    qt_includes += 1
+                    faults.append(f"{rel}:{number}: {folder}/ is standard C++ but includes <{target}>")
                 elif kind == "<" and folder not in WINDOW_FOLDERS:
                     header = target.split("/")[-1]
                     if target.startswith("QtWidgets") or header in forbidden_headers:
@@ -84,7 +114,8 @@ def main():
         faults.append("circle between folders: " + " -> ".join(circle))
     for line in faults:
         print(line)
-    print(f"{len(found)} circles between folders, {upward} arrows from outside the windows into them")
+    print(f"{len(found)} circles between folders, {upward} arrows from outside the windows into them, "
+          f"{qt_includes} Qt headers in standard C++")
     return 1 if faults else 0
 
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the build, the tests and the demo need, when
-# any is missing (dpkg-dev and lintian make and check the Debian package). Runs
+# any is missing (dpkg-dev and lintian make and check the Debian package;
+# emscripten compiles the code that must build anywhere). Runs
 # apt-get as root, or through sudo.
 set -euo pipefail
 packages=(
@@ -11,6 +12,7 @@ packages=(
   xvfb xauth x11-utils xdotool imagemagick fonts-liberation2 libxcb1-dev
   desktop-file-utils appstream
   dpkg-dev lintian
+  emscripten
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -55,6 +55,7 @@ if $quick; then
   exit 0
 fi
 stage "default: tests" run_tests default
+stage "em++: portable code" scripts/check_portable.sh
 stage "asan: build" build asan
 stage "asan: tests" run_tests asan
 stage "fuzz: build, 5 s each" scripts/fuzz.sh 5
