@@ -106,7 +106,8 @@ struct Tool::Parts {
                                          [this](const QString& path) {
                                            const InputLockHold hold(inputLock);
                                            onDevice([&path](DeviceSide& d) {
-                                             Fwupdate(d.session, d.firmware, d.dialogs, path);
+                                             Fwupdate(d.session, d.firmware, d.dialogs,
+                                                      path.toStdString());
                                            });
                                          })),
         chooser(fileActions, w.statusBox(), dialogs) {}
@@ -198,7 +199,7 @@ void Tool::start(std::function<std::unique_ptr<Backends>()> makeBackends, BenchD
     p.benchView->activateWindow();
   });
   connect(window.picture1(), &Picture1::keyTyped, this, [&p](const QString& text) {
-    p.onDevice([&text](DeviceSide& d) { d.testMode.keyTyped(text); });
+    p.onDevice([&text](DeviceSide& d) { d.testMode.keyTyped(text.toStdString()); });
   });
   connect(&window, &Form1::activated, this, [&p] { p.fileActions.onMainWindowActivated(); });
 }

@@ -36,13 +36,13 @@ PlainFields copyOf(const SettingsFields& fields) {
   return copy;
 }
 
-void say(DeviceSession& session, const QString& line) {
+void say(DeviceSession& session, const std::string& line) {
   session.status.printLine(line);
   session.status.refresh();
 }
 
 // After the flash: the reader's program answers with the image's version.
-Outcome checkFlashedVersion(DeviceSession& session, const QString& expected) {
+Outcome checkFlashedVersion(DeviceSession& session, const std::string& expected) {
   const FlashVerdict verdict = awaitFlashedVersion(session, expected);
   say(session, flashVerdictLine(verdict, expected));
   return verdict.kind == FlashVerdict::Kind::Verified ? Outcome::Done : Outcome::Failed;
@@ -55,7 +55,7 @@ ReaderJob writeSettingsJob(const SettingsFields& fields) {
   return [written](DeviceSession& session, TransferWatch&) {
     const VerifiedWrite result = writeVerifiedSettings(session, *written);
     for (const FieldDifference& d : result.differences) say(session, differenceLine(d));
-    if (result.compared && result.differences.isEmpty()) say(session, verifiedLine());
+    if (result.compared && result.differences.empty()) say(session, verifiedLine());
     return ReaderJobResult{result.outcome, 0};
   };
 }

@@ -5,6 +5,7 @@
 #include "commands/commands.h"
 #include "firmware/first_stage.h"
 #include "seams/dialogs.h"
+#include "seams/qt_bridge.h"
 
 namespace mv4700 {
 
@@ -42,8 +43,7 @@ Outcome confirmBenchReset(Dialogs& dialogs, const std::vector<BenchReader>& read
 Outcome confirmBenchImage(FirmwareImage& image, Dialogs& dialogs,
                           const std::vector<BenchReader>& readers, const QString& filePath) {
   NamingReaders naming(dialogs, namesOf(readers));
-  QString linkState;
-  return confirmFirmwareFile(image, naming, linkState, filePath);
+  return confirmFirmwareFile(image, naming, str(filePath));
 }
 
 bool confirmStopTransfers(Dialogs& dialogs) {

@@ -25,6 +25,7 @@
 #include "link/hid_library.h"
 #include "link/serial_service.h"
 #include "seams/clock.h"
+#include "seams/qt_bridge.h"
 #include "settings/code_tables.h"
 #include "settings/entry_code.h"
 #include "settings/plain_fields.h"
@@ -76,8 +77,7 @@ std::optional<int> checkInput(RunContext& run, std::optional<Question>& question
   if (inv.command == u"flash") {
     const auto image = std::make_unique<FirmwareImage>();
     CheckOnlyDialogs check(run.dialogs);
-    QString linkState;
-    const Outcome checked = confirmFirmwareFile(*image, check, linkState, inv.file);
+    const Outcome checked = confirmFirmwareFile(*image, check, str(inv.file));
     if (checked != Outcome::Done) return run.exitStatus(checked);
     question = check.asked;
   } else if (inv.command == u"reset") {

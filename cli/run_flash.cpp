@@ -15,6 +15,7 @@
 #include "firmware/transfer_watch.h"
 #include "link/device_session.h"
 #include "seams/clock.h"
+#include "seams/qt_bridge.h"
 
 namespace mv4700::cli {
 
@@ -71,14 +72,14 @@ class FlashWatch final : public TransferWatch {
 };
 
 // After an update the reader must say it holds the image: exit 0 means that.
-int verifyFlashed(RunContext& run, const QString& expected) {
+int verifyFlashed(RunContext& run, const std::string& expected) {
   const FlashVerdict verdict = awaitFlashedVersion(run.session, expected);
   QJsonObject& json = run.output.fields();
   json[QStringLiteral("verified")] = verdict.kind == FlashVerdict::Kind::Verified;
-  if (verdict.kind != FlashVerdict::Kind::Verified) json[QStringLiteral("expected")] = expected;
+  if (verdict.kind != FlashVerdict::Kind::Verified) json[QStringLiteral("expected")] = qt(expected);
   if (verdict.kind == FlashVerdict::Kind::Mismatch)
-    json[QStringLiteral("reported")] = verdict.reported;
-  run.output.line(flashVerdictLine(verdict, expected));
+    json[QStringLiteral("reported")] = qt(verdict.reported);
+  run.output.line(qt(flashVerdictLine(verdict, expected)));
   return verdict.kind == FlashVerdict::Kind::Verified ? exit_status::kDone
                                                       : exit_status::kReaderFailed;
 }
@@ -91,8 +92,8 @@ int runFlash(RunContext& run) {
   FlashWatch watch(run, run.io.errIsTerminal);
   const Outcome outcome =
       run.invocation.rescue
-          ? Fwrescue(run.session, *image, run.dialogs, run.invocation.file, &watch)
-          : Fwupdate(run.session, *image, run.dialogs, run.invocation.file, &watch);
+          ? Fwrescue(run.session, *image, run.dialogs, str(run.invocation.file), &watch)
+          : Fwupdate(run.session, *image, run.dialogs, str(run.invocation.file), &watch);
   run.status.finish();
   if (watch.stopped()) {
     run.status.note(watch.erasing()

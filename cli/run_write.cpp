@@ -9,6 +9,7 @@
 #include "cli/terminal_dialogs.h"
 #include "commands/commands.h"
 #include "commands/verified_write.h"
+#include "seams/qt_bridge.h"
 #include "settings/field_differences.h"
 #include "settings/plain_fields.h"
 #include "settings/settings_file.h"
@@ -21,11 +22,11 @@ namespace {
 void showComparison(RunContext& run, const VerifiedWrite& result) {
   QJsonArray json;
   for (const FieldDifference& d : result.differences) {
-    run.output.line(differenceLine(d));
+    run.output.line(qt(differenceLine(d)));
     json.append(QJsonObject{{"field", d.key}, {"written", d.written}, {"read", d.read}});
   }
   run.output.fields()[QStringLiteral("differences")] = json;
-  if (result.differences.isEmpty()) run.output.line(verifiedLine());
+  if (result.differences.empty()) run.output.line(qt(verifiedLine()));
 }
 
 }  // namespace
@@ -42,7 +43,7 @@ int runWrite(RunContext& run) {
   // Read back at any speed: a written baud code moves the reader to another.
   const VerifiedWrite result = writeVerifiedSettings(run.session, fields);
   if (result.compared) showComparison(run, result);
-  if (!result.differences.isEmpty()) return exit_status::kReaderFailed;
+  if (!result.differences.empty()) return exit_status::kReaderFailed;
   return run.exitStatus(result.outcome);
 }
 

@@ -1,10 +1,13 @@
 #include "commands/confirmed_version.h"
 
-#include <QStringList>
+#include <algorithm>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "commands/version_exchange.h"
 #include "link/device_session.h"
+#include "seams/qt_bridge.h"
 #include "seams/status_box.h"
 
 namespace mv4700 {
@@ -14,36 +17,35 @@ constexpr int kMostReads = 3;
 }  // namespace
 
 Outcome readConfirmedVersion(DeviceSession& session) {
-  std::optional<QString> agreed;
+  std::optional<std::string> agreed;
   // The further reads go over the link the first one found, still open.
   const Outcome first =
-      readVersion(session, [&agreed](const QString& text, const AskVersionAgain& again) {
-        QStringList texts{text};
+      readVersion(session, [&agreed](const std::string& text, const AskVersionAgain& again) {
+        std::vector<std::string> texts{text};
         for (int read = 2; read <= kMostReads; ++read) {
-          const std::optional<QString> next = again();
+          const std::optional<std::string> next = again();
           if (!next) continue;
-          if (texts.contains(*next)) {
+          if (std::find(texts.begin(), texts.end(), *next) != texts.end()) {
             agreed = *next;
             return;
           }
-          texts << *next;
+          texts.push_back(*next);
         }
       });
   if (first != Outcome::Done) return first;
   if (agreed) {
     // The first read's text is on the status box already: a spoiled one is
-    // followed by the text that counts.
-    if (*agreed != session.replyText) {
-      session.replyText = *agreed;
-      session.status.printLine(QStringLiteral("Read firmware version again: ") + session.replyText);
+    // followed by the text that counts. Bridge: replyText is still a QString.
+    if (*agreed != str(session.replyText)) {
+      session.replyText = qt(*agreed);
+      session.status.printLine("Read firmware version again: " + *agreed);
       session.status.refresh();
     }
     return Outcome::Done;
   }
   session.replyText.clear();
-  session.status.printLine(
-      QStringLiteral("Read firmware version Error! No two of %1 reads gave the same version")
-          .arg(kMostReads));
+  session.status.printLine("Read firmware version Error! No two of " + std::to_string(kMostReads) +
+                           " reads gave the same version");
   session.status.refresh();
   return Outcome::Failed;
 }

@@ -1,31 +1,44 @@
-#include <QByteArray>
-#include <QString>
+#include <algorithm>
 #include <cstdint>
+#include <span>
+#include <string>
 
 #include "commands/commands.h"
 #include "commands/serial_error_line.h"
 #include "link/device_session.h"
+#include "seams/qt_bridge.h"
 #include "seams/status_box.h"
+#include "seams/text.h"
 #include "settings/settings_image.h"
 
 namespace mv4700 {
 namespace {
 
 // The request is the image's header alone; the reply starts with it.
-const QByteArray kReadRequest = settingsImageHeader(kReadSettingsCommand);
+// Bridge: the header still comes as a QByteArray.
+const Bytes kReadRequest = bytes(settingsImageHeader(kReadSettingsCommand));
 // The 36-byte image ends in the fifth report, at byte 40 of inBuffer.
 constexpr std::uint32_t kUsbImageBytes = 4 * kReportLength + 1 + 4;
 
 // On USB the reply's first report carries id 0 in front of the header.
-const QByteArray kUsbReadReply = QByteArray(1, '\0') + kReadRequest;
+Bytes usbReadReply() {
+  Bytes reply{0x00};
+  reply.insert(reply.end(), kReadRequest.begin(), kReadRequest.end());
+  return reply;
+}
 
-// The five reports without their ids: the 36-byte image and four ignored bytes.
-QString usbReplyText(const UsbLink& usb) {
-  QString text;
-  for (int i = 0; i < 45; ++i) {
-    if (i % 9 != 0) text += QChar(usb.inBuffer[static_cast<std::size_t>(i)]);
+// The five reports without their ids: the 36-byte image and four ignored
+// bytes, one Latin-1 character each.
+std::string usbReplyText(const UsbLink& usb) {
+  Bytes text;
+  for (std::size_t i = 0; i < 45; ++i) {
+    if (i % kReportLength != 0) text.push_back(usb.inBuffer[i]);
   }
-  return text;
+  return latin1ToUtf8(text);
+}
+
+bool startsWith(std::span<const std::uint8_t> bytes, std::span<const std::uint8_t> head) {
+  return bytes.size() >= head.size() && std::equal(head.begin(), head.end(), bytes.begin());
 }
 
 bool readOverUsb(DeviceSession& s, SettingsFields& fields) {
@@ -33,12 +46,11 @@ bool readOverUsb(DeviceSession& s, SettingsFields& fields) {
   usb.sendCommand(kReadRequest);
   usb.readReports(5);
   // A reply cut short would fill the fields with the zeros of the missing report.
-  const bool read =
-      usb.bytesReturned >= kUsbImageBytes && usb.replyStartsWith(asBytes(kUsbReadReply));
+  const bool read = usb.bytesReturned >= kUsbImageBytes && usb.replyStartsWith(usbReadReply());
   if (!read) {
     s.status.printLine("Read 4700-01 USB value Error!");
   } else {
-    s.replyText = usbReplyText(usb);
+    s.replyText = qt(usbReplyText(usb));  // Bridge: replyText is still a QString
     Unpacksettings(s.replyText, s.newModel(), fields);
     s.status.printLine("Read 4700-01 USB value OK!");
   }
@@ -50,14 +62,16 @@ bool readOverUsb(DeviceSession& s, SettingsFields& fields) {
 
 bool readOverSerial(DeviceSession& s, SettingsFields& fields) {
   SerialLink& serial = s.serial;
-  serial.txBytes = kReadRequest;
+  serial.txBytes = qtBytes(kReadRequest);  // Bridge: the link's bytes are still QByteArray
   serial.port().clearError();
   serial.sendTxBytes();
   serial.Comwait(36, 1.0f);
-  if (serial.rxDone == 1 && serial.rxBytes.startsWith(kReadRequest)) {
-    s.status.printLine(s.newModel() ? QStringLiteral("Read 4700-01 RS232 value OK!")
-                                    : QStringLiteral("Read TQ-4700 RS232 value OK!"));
-    s.replyText = QString::fromLatin1(serial.rxBytes.left(36));
+  const Bytes rx = bytes(serial.rxBytes);
+  if (serial.rxDone == 1 && startsWith(rx, kReadRequest)) {
+    s.status.printLine(s.newModel() ? "Read 4700-01 RS232 value OK!"
+                                    : "Read TQ-4700 RS232 value OK!");
+    const std::size_t imageBytes = std::min<std::size_t>(rx.size(), kSettingsImageSize);
+    s.replyText = qt(latin1ToUtf8(std::span(rx).first(imageBytes)));  // Bridge, as above
     Unpacksettings(s.replyText, s.newModel(), fields);
     serial.rxDone = 8;
   }

@@ -1,37 +1,40 @@
-#include <QByteArray>
-#include <QString>
 #include <algorithm>
+#include <array>
 #include <optional>
+#include <span>
+#include <string>
 
 #include "commands/commands.h"
 #include "commands/serial_error_line.h"
 #include "commands/version_exchange.h"
 #include "commands/version_text.h"
 #include "link/device_session.h"
+#include "seams/qt_bridge.h"
 #include "seams/status_box.h"
+#include "seams/text.h"
 
 namespace mv4700 {
 namespace {
 
 constexpr int kIndexOutOfRange = 9;
 
-constexpr std::uint8_t kVersionCommand[] = {0x1B, 0x01};
+constexpr std::array<std::uint8_t, 2> kVersionCommand{0x1B, 0x01};
 // The serial reply: 1B 01, a length byte n, the n bytes of text; at least
 // this many bytes in all.
-constexpr int kShortestSerialReply = 10;
+constexpr std::size_t kShortestSerialReply = 10;
 
-std::optional<QString> usbReplyText(const UsbLink& usb) {
+std::optional<std::string> usbReplyText(const UsbLink& usb) {
   if (!usb.replyStartsWith({0x00, 0x1B, 0x01})) return std::nullopt;
   return usbVersionText(usb.inBuffer, usb.bytesReturned);
 }
 
-std::optional<QString> askUsb(UsbLink& usb) {
+std::optional<std::string> askUsb(UsbLink& usb) {
   usb.sendCommand(kVersionCommand);
   usb.readReports(9);
   return usbReplyText(usb);
 }
 
-std::optional<QString> askUsbAgain(UsbLink& usb) {
+std::optional<std::string> askUsbAgain(UsbLink& usb) {
   // Reports the last reply ran past the nine read are not part of this one.
   usb.library().FlushBuffers(usb.hidDevice);
   usb.sendCommand(kVersionCommand);
@@ -43,11 +46,11 @@ bool readOverUsb(DeviceSession& s, const WhileVersionLinkOpen& whileOpen) {
   UsbLink& usb = s.usb;
   s.status.printLine("Reading firmware version from TQ-4700 USB...");
   s.status.refresh();
-  const std::optional<QString> text = askUsb(usb);
+  const std::optional<std::string> text = askUsb(usb);
   if (!text) {
     s.status.printLine("Read firmware version from TQ-4700 USB Error!");
   } else {
-    s.replyText = *text;
+    s.replyText = qt(*text);  // Bridge: replyText is still a QString
   }
   s.status.refresh();
   if (text && whileOpen) whileOpen(*text, [&usb] { return askUsbAgain(usb); });
@@ -61,40 +64,46 @@ bool readOverUsb(DeviceSession& s, const WhileVersionLinkOpen& whileOpen) {
 // more than arrived).
 struct SerialReply {
   bool read = false;
-  QString text;
+  std::string text;
   int failure = 0;
 };
 
-SerialReply judgeSerialReply(const QByteArray& rx) {
+bool startsAsVersionReply(std::span<const std::uint8_t> rx) {
+  return rx.size() >= 3 && rx[0] == 0x1B && rx[1] == 0x01;
+}
+
+SerialReply judgeSerialReply(std::span<const std::uint8_t> rx) {
   SerialReply reply;
-  if (rx.size() < kShortestSerialReply || rx[0] != '\x1B' || rx[1] != '\x01') return reply;
-  const int n = static_cast<std::uint8_t>(rx[2]);
-  for (int i = 0; i < n; ++i) {
-    if (3 + i < rx.size()) {
-      reply.text += QChar(static_cast<std::uint8_t>(rx[3 + i]));
-    } else {
-      reply.failure = kIndexOutOfRange;  // the length promised more than arrived
-    }
-  }
+  if (rx.size() < kShortestSerialReply || !startsAsVersionReply(rx)) return reply;
+  const std::size_t n = rx[2];
+  // The length promised more than arrived: the text is what came.
+  if (3 + n > rx.size()) reply.failure = kIndexOutOfRange;
+  reply.text = latin1ToUtf8(rx.subspan(3, std::min(n, rx.size() - 3)));
   reply.read = true;
   return reply;
 }
 
 // Whole once the bytes its length byte names are in; a reply that does not
 // start as a version reply says nothing of its length.
-bool wholeSerialReply(const QByteArray& rx) {
-  if (rx.size() < 3 || rx[0] != '\x1B' || rx[1] != '\x01') return false;
-  return rx.size() >= std::max(kShortestSerialReply, 3 + static_cast<std::uint8_t>(rx[2]));
+bool wholeSerialReply(std::span<const std::uint8_t> rx) {
+  if (!startsAsVersionReply(rx)) return false;
+  return rx.size() >= std::max<std::size_t>(kShortestSerialReply, 3 + rx[2]);
 }
 
-std::optional<QString> askSerialAgain(SerialLink& serial) {
+// Bridge: the serial link still holds its bytes in QByteArray; the
+// conversions go when it holds Bytes.
+void sendVersionCommand(SerialLink& serial) {
+  serial.txBytes = qtBytes(kVersionCommand);
+  serial.sendTxBytes();
+}
+
+std::optional<std::string> askSerialAgain(SerialLink& serial) {
   // A byte the last reply trailed is not part of this one.
   serial.port().clearInBuffer();
   serial.port().clearError();
-  serial.txBytes = QByteArray("\x1B\x01", 2);
-  serial.sendTxBytes();
-  serial.Comreply(wholeSerialReply);
-  const SerialReply reply = judgeSerialReply(serial.rxBytes);
+  sendVersionCommand(serial);
+  serial.Comreply([](const auto& arrived) { return wholeSerialReply(bytes(arrived)); });
+  const SerialReply reply = judgeSerialReply(bytes(serial.rxBytes));
   if (!reply.read || reply.failure != 0 || serial.port().lastError() != 0) return std::nullopt;
   return reply.text;
 }
@@ -103,15 +112,14 @@ bool readOverSerial(DeviceSession& s, const WhileVersionLinkOpen& whileOpen) {
   SerialLink& serial = s.serial;
   s.status.printLine("Reading firmware version from TQ-4700 RS232...");
   s.status.refresh();
-  serial.txBytes = QByteArray("\x1B\x01", 2);
   serial.port().clearError();
-  serial.sendTxBytes();
+  sendVersionCommand(serial);
   serial.Comread();
 
   int failure = serial.port().lastError();
-  const SerialReply reply = judgeSerialReply(serial.rxBytes);
+  const SerialReply reply = judgeSerialReply(bytes(serial.rxBytes));
   if (reply.read) {
-    s.replyText = reply.text;
+    s.replyText = qt(reply.text);  // Bridge: replyText is still a QString
     if (reply.failure != 0) failure = reply.failure;
   }
   if (failure != 0 || !reply.read) {
@@ -146,6 +154,8 @@ Outcome readVersion(DeviceSession& s, const WhileVersionLinkOpen& whileOpen) {
       read = readOverSerial(s, whileOpen);
     }
   }
+  // Bridge: replyText is still a QString, printed through the status box's
+  // QString overload.
   if (!s.replyText.isEmpty()) {
     s.status.setTextColor(kVersionTextColor);
     s.status.emptyLine();

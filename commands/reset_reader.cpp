@@ -1,11 +1,17 @@
-#include <QByteArray>
+#include <array>
+#include <cstdint>
 
 #include "commands/commands.h"
 #include "link/device_session.h"
 #include "seams/dialogs.h"
+#include "seams/qt_bridge.h"
 #include "seams/status_box.h"
 
 namespace mv4700 {
+
+namespace {
+constexpr std::array<std::uint8_t, 4> kResetCommand{0x1B, 0x21, 0x01, 0xFF};
+}  // namespace
 
 bool confirmReset(Dialogs& dialogs) {
   return dialogs.show(Dialogs::Icon::Exclamation, Dialogs::Buttons::OkCancel, "Reset 4700B",
@@ -20,14 +26,13 @@ Outcome resetReader(DeviceSession& s, Dialogs& dialogs) {
   s.usb.Usbsearch();
   if (s.linkState() == link_state::kOk) {
     UsbLink& usb = s.usb;
-    usb.sendCommand({0x1B, 0x21, 0x01, 0xFF});
+    usb.sendCommand(kResetCommand);
     usb.readReports(1);
     // A reader that never answered has not confirmed the reset.
     const bool answered = usb.bytesReturned >= 9;
     found = true;
     done = answered;
-    s.status.printLine(answered ? QStringLiteral("TQ-4700 USB Reset to default OK!")
-                                : QStringLiteral("TQ-4700 USB Reset Error!"));
+    s.status.printLine(answered ? "TQ-4700 USB Reset to default OK!" : "TQ-4700 USB Reset Error!");
     s.status.refresh();
     usb.Usbclose();
     s.linkState() = link_state::kUsb;
@@ -38,7 +43,7 @@ Outcome resetReader(DeviceSession& s, Dialogs& dialogs) {
       found = true;
       done = true;  // as the status line says: the reply is not judged
       SerialLink& serial = s.serial;
-      serial.txBytes = QByteArray("\x1B\x21\x01\xFF", 4);
+      serial.txBytes = qtBytes(kResetCommand);  // Bridge: txBytes is still a QByteArray
       serial.sendTxBytes();
       serial.Comwait(4, 1.0f);  // older readers may not answer: the reply is not judged
       s.status.printLine("TQ-4700 RS232 Reset to default!");

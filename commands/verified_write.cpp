@@ -5,6 +5,7 @@
 
 #include "commands/commands.h"
 #include "link/device_session.h"
+#include "seams/qt_bridge.h"
 #include "settings/plain_fields.h"
 
 namespace mv4700 {
@@ -29,8 +30,9 @@ VerifiedWrite readBack(DeviceSession& session, const SettingsFields& expected) {
   session.serial.fixedBaudCode = pinned;
   if (result.outcome != Outcome::Done) return result;
   result.compared = true;
-  result.differences = settingsDifferences(expected, back);
-  if (!result.differences.isEmpty()) result.outcome = Outcome::Failed;
+  const auto differences = settingsDifferences(expected, back);
+  result.differences.assign(differences.begin(), differences.end());
+  if (!result.differences.empty()) result.outcome = Outcome::Failed;
   return result;
 }
 
@@ -48,12 +50,13 @@ VerifiedWrite resetVerifiedSettings(DeviceSession& session, Dialogs& dialogs) {
   return readBack(session, PlainFields());
 }
 
-QString differenceLine(const FieldDifference& d) {
-  return QStringLiteral("%1: written %2, read back %3").arg(d.key, d.written, d.read);
+// Bridge: a difference still holds QString.
+std::string differenceLine(const FieldDifference& d) {
+  return str(d.key) + ": written " + str(d.written) + ", read back " + str(d.read);
 }
 
-QString verifiedLine() {
-  return QStringLiteral("verified: every field as written");
+std::string verifiedLine() {
+  return "verified: every field as written";
 }
 
 }  // namespace mv4700

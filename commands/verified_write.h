@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QList>
-#include <QString>
+#include <string>
+#include <vector>
 
 #include "seams/outcome.h"
 #include "settings/field_differences.h"
@@ -18,7 +18,7 @@ class SettingsFields;
 struct VerifiedWrite {
   Outcome outcome = Outcome::Failed;
   bool compared = false;  // the settings were written and read back
-  QList<FieldDifference> differences;
+  std::vector<FieldDifference> differences;
 };
 
 // Writes `fields` to the reader, reads its settings back and compares every
@@ -31,9 +31,9 @@ VerifiedWrite writeVerifiedSettings(DeviceSession& session, const SettingsFields
 VerifiedWrite resetVerifiedSettings(DeviceSession& session, Dialogs& dialogs);
 
 // "prefix: written "AB", read back """.
-QString differenceLine(const FieldDifference& difference);
+std::string differenceLine(const FieldDifference& difference);
 
 // The line once every field read back as written.
-QString verifiedLine();
+std::string verifiedLine();
 
 }  // namespace mv4700

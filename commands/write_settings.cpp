@@ -1,44 +1,64 @@
-#include <QByteArray>
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
+#include <string>
 
 #include "commands/commands.h"
 #include "commands/serial_error_line.h"
 #include "link/device_session.h"
 #include "seams/clock.h"
 #include "seams/number_text.h"
-#include "seams/status_box.h"
-#include "settings/settings_image.h"
 #include "seams/qt_bridge.h"
+#include "seams/status_box.h"
+#include "seams/text.h"
+#include "settings/settings_image.h"
 
 namespace mv4700 {
 namespace {
 
 constexpr std::array<std::uint8_t, 7> kUsbAck{0x00, 0x1B, 0x1D, 0x00, 0x10, 0x01, 0xAA};
-const QByteArray kSerialAck("\x1B\x1D\x00\x10\x01\xAA", 6);
+constexpr std::array<std::uint8_t, 6> kSerialAck{0x1B, 0x1D, 0x00, 0x10, 0x01, 0xAA};
+constexpr std::size_t kUsbBlockSize = 8;
+constexpr int kUsbBlocks = 5;
 
-std::optional<QByteArray> writeImage(const SettingsFields& fields, QString* refusal) {
-  return assembleSettingsImage(kWriteSettingsCommand, Packsettings(fields), fields, refusal);
+// The image, or the line that says why the fields cannot travel.
+// Bridge: the settings image and its refusal still come as Qt types.
+std::optional<Bytes> writeImage(const SettingsFields& fields, std::string& refusal) {
+  QString why;
+  const auto image =
+      assembleSettingsImage(kWriteSettingsCommand, Packsettings(fields), fields, &why);
+  if (!image) {
+    refusal = str(why);
+    return std::nullopt;
+  }
+  return bytes(*image);
 }
 
-bool writeOverUsb(DeviceSession& s, const QByteArray& image) {
+// Block k (from 1) of the image; the last one is short, and goes zero-filled.
+std::span<const std::uint8_t> usbBlock(const Bytes& image, int k) {
+  const std::size_t from = std::min(image.size(), kUsbBlockSize * static_cast<std::size_t>(k - 1));
+  return std::span(image).subspan(from, std::min(kUsbBlockSize, image.size() - from));
+}
+
+bool writeOverUsb(DeviceSession& s, const Bytes& image) {
   UsbLink& usb = s.usb;
   s.status.printOpen("Wrote memory block:");
   s.status.refresh();
   bool allSent = true;
   bool match = false;
-  for (int k = 1; k <= 5; ++k) {
-    usb.sendCommand(image.mid(8 * (k - 1), 8));  // the last block is zero-filled
+  for (int k = 1; k <= kUsbBlocks; ++k) {
+    usb.sendCommand(usbBlock(image, k));
     if (usb.hidStatus != 0) {
       // The line keeps the blocks that went out and ends with the library's number.
       allSent = false;
       s.status.emptyLine();
-      s.status.printLine("Programming settings to TQ-4700 USB Error! " + qt(hexText(usb.hidStatus)));
+      s.status.printLine("Programming settings to TQ-4700 USB Error! " + hexText(usb.hidStatus));
       break;
     }
-    const QString block = QStringLiteral(" %1 ").arg(k);
-    if (k < 5) {
+    const std::string block = " " + std::to_string(k) + " ";
+    if (k < kUsbBlocks) {
       s.status.printOpen(block);
     } else {
       s.status.printLine(block);
@@ -50,9 +70,9 @@ bool writeOverUsb(DeviceSession& s, const QByteArray& image) {
     usb.readReports(1);
     std::copy(kUsbAck.begin(), kUsbAck.end(), usb.inReport.begin());
     match = usb.replyStartsWith(kUsbAck);
-    s.status.printLine(match ? QStringLiteral("Programming settings to TQ-4700 USB OK!")
+    s.status.printLine(match ? std::string("Programming settings to TQ-4700 USB OK!")
                              : "Programming settings to TQ-4700 USB Error! " +
-                                   qt(hexText(usb.hidStatus)));
+                                   hexText(usb.hidStatus));
   }
   s.status.refresh();
   usb.Usbclose();
@@ -60,13 +80,13 @@ bool writeOverUsb(DeviceSession& s, const QByteArray& image) {
   return match;
 }
 
-bool writeOverSerial(DeviceSession& s, const QByteArray& image) {
+bool writeOverSerial(DeviceSession& s, const Bytes& image) {
   SerialLink& serial = s.serial;
-  serial.txBytes = image;
+  serial.txBytes = qtBytes(image);  // Bridge: the link's bytes are still QByteArray
   serial.port().clearError();
   serial.sendTxBytes();
   serial.Comwait(6, 1.0f);
-  if (serial.rxDone == 1 && serial.rxBytes == kSerialAck) {
+  if (serial.rxDone == 1 && bytes(serial.rxBytes) == Bytes(kSerialAck.begin(), kSerialAck.end())) {
     s.status.printLine("Programming settings to TQ-4700 RS232 OK!");
     serial.rxDone = 8;
   }
@@ -84,8 +104,8 @@ bool writeOverSerial(DeviceSession& s, const QByteArray& image) {
 
 Outcome writeSettings(DeviceSession& s, const SettingsFields& fields) {
   // A text the image cannot carry is refused before the reader is contacted.
-  QString refusal;
-  const std::optional<QByteArray> image = writeImage(fields, &refusal);
+  std::string refusal;
+  const std::optional<Bytes> image = writeImage(fields, refusal);
   if (!image) {
     s.status.clear();
     s.status.printLine(refusal);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QString>
+#include <string>
 
 #include "firmware/firmware_image.h"
 
@@ -11,9 +11,9 @@ struct FirmwareFileLoad {
   int fault = fault::kNone;        // opened, but reading it faulted: 6 or 75
 };
 
-// Reads the file as raw bytes into `image` and sets fwLength to its length.
-// It is opened as openForReading() opens it, and a file too long for the image
+// Reads the file at `path` (UTF-8) as raw bytes into `image` and sets fwLength
+// to its length. Only a regular file is opened; a file too long for the image
 // is never read.
-FirmwareFileLoad loadFirmwareFile(FirmwareImage& image, const QString& path);
+FirmwareFileLoad loadFirmwareFile(FirmwareImage& image, const std::string& path);
 
 }  // namespace mv4700

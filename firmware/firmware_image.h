@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QString>
 #include <array>
 #include <cstdint>
+#include <string>
 
-#include "settings/open_for_reading.h"
+#include "settings/open_for_reading.h"  // the file failure numbers
 
 namespace mv4700 {
 
@@ -23,7 +23,7 @@ inline constexpr int kOverflow = 6;
 struct FirmwareImage {
   std::array<std::uint8_t, 32769> fwImage{};
   std::int32_t fwLength = 0;
-  QString fwText;
+  std::string fwText;  // UTF-8
   std::int16_t fwOffset = 0;
 
   // Image byte k of a file of `length` bytes: 0 at or past its end, so nothing

@@ -3,9 +3,12 @@
 #include <algorithm>
 
 #include "commands/confirmed_version.h"
+#include "firmware/seconds_text.h"
 #include "link/device_session.h"
 #include "link/quiet_session.h"
 #include "seams/clock.h"
+#include "seams/qt_bridge.h"
+#include "seams/text.h"
 
 namespace mv4700 {
 
@@ -13,7 +16,8 @@ namespace {
 constexpr double kRetrySeconds = 1.0;
 }  // namespace
 
-FlashVerdict awaitFlashedVersion(DeviceSession& session, const QString& expected, double seconds) {
+FlashVerdict awaitFlashedVersion(DeviceSession& session, const std::string& expected,
+                                 double seconds) {
   // The tries run quietly on the same backends and the same device, at any
   // speed, and a text counts once two reads agree on it.
   QuietSession quiet(session);
@@ -24,9 +28,9 @@ FlashVerdict awaitFlashedVersion(DeviceSession& session, const QString& expected
   const double deadline = clock.seconds() + seconds;
   for (;;) {
     if (readConfirmedVersion(probe) == Outcome::Done && !probe.replyText.isEmpty()) {
-      const QString reported = probe.replyText.trimmed();
-      return {reported == expected.trimmed() ? FlashVerdict::Kind::Verified
-                                             : FlashVerdict::Kind::Mismatch,
+      const std::string reported = trimmed(str(probe.replyText));  // Bridge: replyText is QString
+      return {reported == trimmed(expected) ? FlashVerdict::Kind::Verified
+                                            : FlashVerdict::Kind::Mismatch,
               reported, seconds};
     }
     const double now = clock.seconds();
@@ -35,18 +39,17 @@ FlashVerdict awaitFlashedVersion(DeviceSession& session, const QString& expected
   }
 }
 
-QString flashVerdictLine(const FlashVerdict& verdict, const QString& expected) {
+std::string flashVerdictLine(const FlashVerdict& verdict, const std::string& expected) {
   switch (verdict.kind) {
     case FlashVerdict::Kind::Verified:
-      return QStringLiteral("Verified: the reader reports ") + verdict.reported;
+      return "Verified: the reader reports " + verdict.reported;
     case FlashVerdict::Kind::Mismatch:
-      return QStringLiteral("Verify failed: the reader reports %1, the image holds %2")
-          .arg(verdict.reported, expected);
+      return "Verify failed: the reader reports " + verdict.reported + ", the image holds " +
+             expected;
     case FlashVerdict::Kind::NotBack:
       break;
   }
-  return QStringLiteral("Verify failed: the reader did not come back within %1 s")
-      .arg(verdict.waited);
+  return "Verify failed: the reader did not come back within " + secondsText(verdict.waited) + " s";
 }
 
 }  // namespace mv4700

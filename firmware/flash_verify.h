@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QString>
+#include <string>
 
 namespace mv4700 {
 
@@ -14,8 +14,8 @@ inline constexpr double kFlashedVersionSeconds = 20.0;
 struct FlashVerdict {
   enum class Kind { Verified, Mismatch, NotBack };
   Kind kind = Kind::NotBack;
-  QString reported;   // the version text the reader gave, when it came back
-  double waited = 0;  // the seconds it was given
+  std::string reported;  // the version text the reader gave, when it came back
+  double waited = 0;     // the seconds it was given
 };
 
 // After an update: waits up to `seconds` for the reader to answer again on
@@ -23,11 +23,11 @@ struct FlashVerdict {
 // another than its loader's), asleep between tries, then compares the
 // version text it reports with `expected`, the image's. Prints nothing: the
 // front end says what came of it, with flashVerdictLine.
-FlashVerdict awaitFlashedVersion(DeviceSession& session, const QString& expected,
+FlashVerdict awaitFlashedVersion(DeviceSession& session, const std::string& expected,
                                  double seconds = kFlashedVersionSeconds);
 
 // The one line every front end shows for a verdict: "Verified: the reader
 // reports TEXT", or "Verify failed: " and why.
-QString flashVerdictLine(const FlashVerdict& verdict, const QString& expected);
+std::string flashVerdictLine(const FlashVerdict& verdict, const std::string& expected);
 
 }  // namespace mv4700

@@ -7,9 +7,22 @@
 
 namespace mv4700 {
 
+namespace {
+
+// The image check of an update; a file that could not be opened leaves the
+// session idle.
+Outcome checkImage(DeviceSession& session, FirmwareImage& image, Dialogs& dialogs,
+                   const std::string& filePath, bool rescue) {
+  const Outcome checked = confirmFirmwareFile(image, dialogs, filePath, rescue);
+  if (checked == Outcome::FileProblem) session.linkState().clear();
+  return checked;
+}
+
+}  // namespace
+
 Outcome Fwupdate(DeviceSession& session, FirmwareImage& image, Dialogs& dialogs,
-                 const QString& filePath, TransferWatch* watch) {
-  if (const Outcome checked = confirmFirmwareFile(image, dialogs, session.linkState(), filePath);
+                 const std::string& filePath, TransferWatch* watch) {
+  if (const Outcome checked = checkImage(session, image, dialogs, filePath, /*rescue=*/false);
       checked != Outcome::Done)
     return checked;
   return flashCheckedImage(session, image, watch);
@@ -27,9 +40,8 @@ Outcome flashCheckedImage(DeviceSession& session, FirmwareImage& image, Transfer
 }
 
 Outcome Fwrescue(DeviceSession& session, FirmwareImage& image, Dialogs& dialogs,
-                 const QString& filePath, TransferWatch* watch) {
-  if (const Outcome checked =
-          confirmFirmwareFile(image, dialogs, session.linkState(), filePath, /*rescue=*/true);
+                 const std::string& filePath, TransferWatch* watch) {
+  if (const Outcome checked = checkImage(session, image, dialogs, filePath, /*rescue=*/true);
       checked != Outcome::Done)
     return checked;
   session.flashedUsbLocation.clear();

@@ -1,5 +1,10 @@
 #include "firmware/serial_transfer.h"
 
+#include <algorithm>
+#include <array>
+#include <span>
+#include <string>
+
 #include "firmware/erase_command.h"
 #include "firmware/firmware_image.h"
 #include "firmware/transfer_watch.h"
@@ -7,8 +12,9 @@
 #include "link/device_session.h"
 #include "seams/clock.h"
 #include "seams/number_text.h"
-#include "seams/status_box.h"
 #include "seams/qt_bridge.h"
+#include "seams/status_box.h"
+#include "seams/text.h"
 
 namespace mv4700 {
 
@@ -22,9 +28,10 @@ constexpr double kRescueWaitSeconds = 60.0;
 constexpr float kCommandSeconds = 1.0f;
 constexpr float kFrameSeconds = 2.0f;
 constexpr int kBytesPerDot = 50;
+constexpr std::array<std::uint8_t, 3> kUpdateCommand{0x1B, 0xA8, 0x02};
 
-const QString kLoaderSettings = QStringLiteral("9600,n,8,1");
-const QString kDataSettings = QStringLiteral("57600,n,8,1");
+constexpr const char* kLoaderSettings = "9600,n,8,1";
+constexpr const char* kDataSettings = "57600,n,8,1";
 
 class SerialFlash {
  public:
@@ -39,8 +46,7 @@ class SerialFlash {
     serial_.Comsearch();
     const bool found = serial_.comPort != 0;
     if (!s_.newModel()) {
-      status_.printLine(
-          QStringLiteral("TQ-4700 RS232 not support firmware update (only new 4700-01)!"));
+      status_.printLine("TQ-4700 RS232 not support firmware update (only new 4700-01)!");
       status_.refresh();
       serial_.closePort();
       return found ? Outcome::Failed : Outcome::NoReader;
@@ -60,7 +66,7 @@ class SerialFlash {
   // The operator powers it off and on; its loader greets the line at 9600.
   Outcome rescue() {
     if (!openAnyPort()) {
-      status_.printLine(QStringLiteral("No serial port to wait on for the loader!"));
+      status_.printLine("No serial port to wait on for the loader!");
       return Outcome::NoReader;
     }
     if (watch_ && watch_->stopRequested()) {
@@ -83,7 +89,7 @@ class SerialFlash {
   // named the one port to use.
   bool openAnyPort() {
     SerialService& port = serial_.port();
-    port.setSettings(kLoaderSettings);
+    port.setSettings(qt(kLoaderSettings));  // Bridge: the port takes QString
     port.setInputMode(1);
     for (int slot = 1; slot <= kComSlots; ++slot) {
       port.setCommPort(slot);
@@ -100,8 +106,7 @@ class SerialFlash {
   // Waits for the ready byte through a power cycle, which may put stray
   // bytes on the line: anything but the ready byte is that noise.
   bool loaderGreeting() {
-    status_.printOpen(
-        QStringLiteral("Switch the reader off and on again; waiting for its loader ..."));
+    status_.printOpen("Switch the reader off and on again; waiting for its loader ...");
     status_.refresh();
     SerialService& port = serial_.port();
     Clock& clock = s_.clock;
@@ -109,61 +114,63 @@ class SerialFlash {
     while (clock.seconds() < deadline && !(watch_ && watch_->stopRequested())) {
       // The port sleeps in its count until a byte comes, for a moment at most.
       if (port.inBufferCount() == 0) continue;
-      if (port.input().contains(static_cast<char>(kAck))) {
-        status_.printLine(QStringLiteral(" Ready!"));
+      const Bytes arrived = bytes(port.input());  // Bridge: the port gives QByteArray
+      if (std::find(arrived.begin(), arrived.end(), kAck) != arrived.end()) {
+        status_.printLine(" Ready!");
         return true;
       }
     }
-    return abort(QStringLiteral("Receive device ACK timeout, Flash abort!"));
+    return abort("Receive device ACK timeout, Flash abort!");
   }
 
   void erase() {
-    status_.printLine(QStringLiteral("Erase 4700-01 program memory ..."));
+    status_.printLine("Erase 4700-01 program memory ...");
     status_.refresh();
-    send(QByteArray(reinterpret_cast<const char*>(kEraseCommand.data()), kEraseCommand.size()));
+    send(kEraseCommand);
     delay(s_.clock, 1);
   }
 
   bool loaderReady() {
-    status_.printOpen(QStringLiteral("Waiting for 4700-01 reboot ..."));
+    status_.printOpen("Waiting for 4700-01 reboot ...");
     status_.refresh();
     switchSpeed(kLoaderSettings);
     if (!acknowledged(kLoaderReadySeconds)) return false;
-    status_.printLine(QStringLiteral(" Ready!"));
+    status_.printLine(" Ready!");
     return true;
   }
 
   bool updateCommand() {
-    status_.printOpen(QStringLiteral("Firmware update command to 4700-01 ..."));
+    status_.printOpen("Firmware update command to 4700-01 ...");
     status_.refresh();
-    send(QByteArray("\x1B\xA8\x02", 3));
+    send(kUpdateCommand);
     if (!acknowledged(kCommandSeconds)) return false;
-    status_.printLine(QStringLiteral(" Confirm!"));
+    status_.printLine(" Confirm!");
     status_.refresh();
     return true;
   }
 
   bool speedChange() {
     switchSpeed(kDataSettings);
-    send(QByteArray(1, static_cast<char>(kAck)));
+    send(std::array{kAck});
     if (!acknowledged(kCommandSeconds)) return false;
-    status_.printLine(QStringLiteral("RS232 protocol OK!"));
+    status_.printLine("RS232 protocol OK!");
     return true;
   }
 
   // The hot path: one reused 2-byte frame per image byte, no work beyond the dots.
   bool sendBytes() {
     const std::int16_t length = static_cast<std::int16_t>(image_.fwLength);
-    status_.printLine(QStringLiteral("Firmware updating via RS232 Please Wait ..."));
-    status_.printOpen(QStringLiteral("Total") + qt(signedNumberText(length)) +
-                      QStringLiteral(" Bytes. Writing:"));
+    status_.printLine("Firmware updating via RS232 Please Wait ...");
+    status_.printOpen("Total" + signedNumberText(length) + " Bytes. Writing:");
     status_.refresh();
 
-    QByteArray& frame = serial_.txBytes;
+    // Bridge: the frame is the link's QByteArray; the loop reads the same once
+    // it holds Bytes.
+    auto& frame = serial_.txBytes;
     frame.resize(2);
     for (int k = 1; k <= length; ++k) {
       // data() detaches only if the port kept a copy of the last frame.
-      char* bytes = frame.data();
+      auto* bytes = frame.data();
       bytes[0] = static_cast<char>(image_.byteAt(k - 1));
       bytes[1] = static_cast<char>(kFrameMark);
       serial_.sendTxBytes();
@@ -173,12 +180,12 @@ class SerialFlash {
         if (watch_->stopRequested()) return false;
       }
       if (k % kBytesPerDot == 0) {
-        status_.printOpen(QStringLiteral("."));
+        status_.printOpen(".");
         status_.refresh();
       }
     }
 
-    char* bytes = frame.data();
+    auto* bytes = frame.data();
     bytes[0] = static_cast<char>(0xFF);
     bytes[1] = static_cast<char>(0xAA);
     serial_.sendTxBytes();
@@ -187,37 +194,36 @@ class SerialFlash {
 
   void finish() {
     status_.emptyLine();
-    status_.printLine(QStringLiteral("4700-01 firmware update Finished!"));
+    status_.printLine("4700-01 firmware update Finished!");
   }
 
   // What came in at the old speed is noise at the new one (a greeting the
   // loader repeated while the port still ran at the program's speed): an
   // exact-count wait must not take it for an answer.
-  void switchSpeed(const QString& settings) {
-    if (serial_.port().settings() == settings) return;
-    serial_.port().setSettings(settings);
+  // Bridge: the port's settings are still QString.
+  void switchSpeed(const std::string& settings) {
+    if (str(serial_.port().settings()) == settings) return;
+    serial_.port().setSettings(qt(settings));
     serial_.port().clearInBuffer();
   }
 
-  void send(const QByteArray& bytes) {
-    serial_.txBytes = bytes;
+  void send(std::span<const std::uint8_t> bytes) {
+    serial_.txBytes = qtBytes(bytes);  // Bridge: the link's bytes are still QByteArray
     serial_.sendTxBytes();
   }
 
   // The one ACK check after every wait: true only for the loader's go-on byte.
   bool acknowledged(float seconds) {
     serial_.Comwait(1, seconds);
-    if (serial_.rxDone == 0)
-      return abort(QStringLiteral("Receive device ACK timeout, Flash abort!"));
+    if (serial_.rxDone == 0) return abort("Receive device ACK timeout, Flash abort!");
     const auto answer = static_cast<std::uint8_t>(serial_.rxBytes.at(0));
     if (answer == kAck) return true;
     if (answer == kCompareError)
-      return abort(QStringLiteral("Data compare error after write, please try again ..."));
-    return abort(QStringLiteral("[") + qt(hexText(answer)) +
-                 QStringLiteral("] ACK receive error, Flash abort! "));
+      return abort("Data compare error after write, please try again ...");
+    return abort("[" + hexText(answer) + "] ACK receive error, Flash abort! ");
   }
 
-  bool abort(const QString& line) {
+  bool abort(const std::string& line) {
     status_.printLine(line);
     status_.refresh();
     return false;

@@ -2,17 +2,18 @@
 
 #include <algorithm>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "firmware/erase_command.h"
 #include "firmware/firmware_image.h"
+#include "firmware/seconds_text.h"
 #include "firmware/transfer_watch.h"
 #include "link/device_session.h"
 #include "link/usb_arrivals.h"
 #include "seams/clock.h"
 #include "seams/number_text.h"
 #include "seams/status_box.h"
-#include "seams/qt_bridge.h"
 
 namespace mv4700 {
 
@@ -49,13 +50,13 @@ class UsbFlash {
 
  private:
   bool erase() {
-    status_.printOpen(QStringLiteral("Erase TQ-4700 program memory ..."));
+    status_.printOpen("Erase TQ-4700 program memory ...");
     status_.refresh();
     usb_.sendCommand(std::span(kEraseCommand).first(8));
     usb_.sendCommand(std::span(kEraseCommand).subspan(8));
     // Only the second half's status decides.
     const bool sent = usb_.hidStatus == 0;
-    status_.printLine(sent ? QStringLiteral("Sent!") : QStringLiteral("Fail...!"));
+    status_.printLine(sent ? "Sent!" : "Fail...!");
     status_.refresh();
     return sent;
   }
@@ -66,7 +67,7 @@ class UsbFlash {
     // system can hand the loader a node of its own.
     usb_.pinToOpenReader();
     usb_.Usbclose();
-    status_.printOpen(QStringLiteral("Waiting for TQ-4700 USB reconnect "));
+    status_.printOpen("Waiting for TQ-4700 USB reconnect ");
     status_.refreshAll();
     for (int i = 0; i < kReconnectDots; ++i) dotAndWait();
     status_.emptyLine();
@@ -75,7 +76,7 @@ class UsbFlash {
     bool found = false;
     for (int attempt = 0; attempt < kSilentSearches && !(found = silentSearch()); ++attempt)
       dotAndWait();
-    if (!found) return failLine(QStringLiteral("Firmware update Fail!"));
+    if (!found) return failLine("Firmware update Fail!");
     return true;
   }
 
@@ -84,15 +85,14 @@ class UsbFlash {
   // the update command for image bytes) or a neighbour: only a reader that
   // comes onto the bus during the wait is asked who it is.
   bool awaitPowerCycledLoader(double waitSeconds) {
-    status_.printOpen(
-        QStringLiteral("Switch the reader off and on again; waiting for its loader ..."));
+    status_.printOpen("Switch the reader off and on again; waiting for its loader ...");
     status_.refreshAll();
     UsbArrivals arrivals(usb_);
     Clock& clock = s_.clock;
     const double deadline = clock.seconds() + waitSeconds;
     bool waitLineOpen = true;
     for (;;) {
-      if (const std::optional<QString> place = arrivals.look()) {
+      if (const auto place = arrivals.look()) {
         usb_.pinTo(*place);
         if (std::exchange(waitLineOpen, false)) status_.emptyLine();
         if (silentSearch()) return true;
@@ -102,8 +102,8 @@ class UsbFlash {
       clock.sleepUntil(std::min(deadline, now + kArrivalPollSeconds));
     }
     if (stopped_) return false;
-    return failLine(QStringLiteral("No TQ-4700 loader came onto USB within %1 s, Flash abort!")
-                        .arg(waitSeconds));
+    return failLine("No TQ-4700 loader came onto USB within " + secondsText(waitSeconds) +
+                    " s, Flash abort!");
   }
 
   // One search as the loader's: quiet but for its connected and not-connects lines.
@@ -126,20 +126,20 @@ class UsbFlash {
   }
 
   void dotAndWait() {
-    status_.printOpen(QStringLiteral("."));
+    status_.printOpen(".");
     status_.refreshAll();
     delay(s_.clock, 1);
   }
 
   bool updateCommand() {
-    status_.printOpen(QStringLiteral("Firmware update command to TQ4700 ..."));
+    status_.printOpen("Firmware update command to TQ4700 ...");
     status_.refresh();
     usb_.sendCommand({0x1B, kLoaderCommand});
     status_.refreshAll();
     usb_.readReports(1);
     usb_.inReport = kUpdateAnswer;
     const bool confirmed = usb_.replyStartsWith(usb_.inReport);
-    status_.printLine(confirmed ? QStringLiteral(" Confirm!") : QStringLiteral(" Fail!"));
+    status_.printLine(confirmed ? " Confirm!" : " Fail!");
     status_.refresh();
     return confirmed;
   }
@@ -152,7 +152,7 @@ class UsbFlash {
     status_.refreshAll();
     usb_.readReports(2);
     usb_.Copyinreport();
-    if (!loaderAnswered()) return failLine(QStringLiteral("Binary length received error"));
+    if (!loaderAnswered()) return failLine("Binary length received error");
     return true;
   }
 
@@ -166,9 +166,8 @@ class UsbFlash {
 
   bool sendBlocks() {
     const std::int64_t length = image_.fwLength;
-    status_.printLine(QStringLiteral("Firmware updating via USB Please Wait ..."));
-    status_.printOpen(QStringLiteral("Total") + qt(signedNumberText(length)) +
-                      QStringLiteral(" Bytes. Writing:"));
+    status_.printLine("Firmware updating via USB Please Wait ...");
+    status_.printOpen("Total" + signedNumberText(length) + " Bytes. Writing:");
     status_.refreshAll();
 
     image_.fwLength += kBlockSize;
@@ -184,24 +183,24 @@ class UsbFlash {
       usb_.Copyinreport();
       if (!loaderAnswered()) {
         status_.emptyLine();
-        return failLine(QStringLiteral("Write error!"));
+        return failLine("Write error!");
       }
       if (watch_) {
         watch_->progress(std::min(start + kBlockSize, length), length);
         if (stopRequested()) return false;
       }
       if (start % kBytesPerDot == 0) {
-        status_.printOpen(QStringLiteral("."));
+        status_.printOpen(".");
         status_.refreshAll();
       }
     }
     status_.emptyLine();
-    status_.printLine(QStringLiteral("TQ-4700 firmware update finished !"));
+    status_.printLine("TQ-4700 firmware update finished !");
     status_.refresh();
     return true;
   }
 
-  bool failLine(const QString& text) {
+  bool failLine(const std::string& text) {
     status_.printLine(text);
     status_.refresh();
     return false;

@@ -23,8 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   FirmwareImage image;
   testing::ScriptedDialogs dialogs;
-  QString linkState = QStringLiteral("OK");
-  const bool confirmed = confirmFirmwareFile(image, dialogs, linkState, path) == Outcome::Done;
+  const bool confirmed = confirmFirmwareFile(image, dialogs, path.toStdString()) == Outcome::Done;
 
   // Nothing is flashed unseen: a go-ahead always follows a question.
   fuzzing::require(!confirmed || !dialogs.shown.isEmpty());

@@ -4,10 +4,11 @@
 
 #include "link/device_session.h"
 #include "seams/number_text.h"
+#include "seams/qt_bridge.h"
 #include "seams/status_box.h"
+#include "seams/text.h"
 #include "settings/settings_fields.h"
 #include "testmode/test_window.h"
-#include "seams/qt_bridge.h"
 
 namespace mv4700 {
 namespace {
@@ -111,20 +112,19 @@ void TestMode::serialLineLost() {
   // The IDs read so far stay on screen; the line goes under them.
   StatusBox& box = session_.status;
   if (box.printX() > 0) box.emptyLine();
-  box.printLine(QStringLiteral("TQ-4700 RS232 line lost at com:") +
-                qt(signedNumberText(session_.serial.comPort)) +
-                QStringLiteral(", port closed. * Test Mode end *"));
+  box.printLine("TQ-4700 RS232 line lost at com:" + signedNumberText(session_.serial.comPort) +
+                ", port closed. * Test Mode end *");
   box.refresh();
   leaveTest();
 }
 
-void TestMode::keyTyped(const QString& text) {
+void TestMode::keyTyped(const std::string& text) {
   StatusBox& box = session_.status;
-  if (session_.linkState() != link_state::kUsb || text.isEmpty()) return;
-  for (const QChar c : text) {
+  if (session_.linkState() != link_state::kUsb || text.empty()) return;
+  for (const char32_t c : characters(text)) {
     if (box.printX() > kLineBreakX) box.emptyLine();
     if (box.printY() > kUsbClearY) box.clear();
-    box.printOpen(QString(c));
+    box.printOpen(utf8(c));
   }
 }
 
@@ -138,8 +138,9 @@ void TestMode::serialReceived() {
   }
   // Every byte taken is shown, also one that came after the port was asked
   // how many were waiting.
-  const QByteArray bytes = session_.serial.port().input();
-  for (const char byte : bytes) box.printOpen(QString(QChar(static_cast<unsigned char>(byte))));
+  // Each byte is one Latin-1 character. Bridge: the port gives QByteArray.
+  for (const std::uint8_t byte : bytes(session_.serial.port().input()))
+    box.printOpen(utf8(char32_t{byte}));
 }
 
 }  // namespace mv4700

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QString>
+#include <string>
 
 namespace mv4700 {
 
@@ -23,8 +23,9 @@ class TestMode {
   void startTest();  // "Start Test"
   void endTest();    // "End Test"
 
-  // A key typed into the status box.
-  void keyTyped(const QString& text);
+  // A key typed into the status box: its text in UTF-8, shown one character
+  // at a time.
+  void keyTyped(const std::string& text);
   // The serial port's receive notification.
   void serialReceived();
   // The serial port's device went away (unplugged, hung up).

@@ -115,7 +115,7 @@ Run productFlash(const QString& imagePath, bool wireTime, int frames) {
   DeviceSession session(noUsbReader, port, status, clock);
   FirmwareImage image;
   bench::FrameTimes times(frames);
-  Fwupdate(session, image, dialogs, imagePath, &times);
+  Fwupdate(session, image, dialogs, imagePath.toStdString(), &times);
   if (status.lines().isEmpty() || status.lines().back() != "4700-01 firmware update Finished!") {
     std::fprintf(stderr, "product flash failed:\n%s\n", qPrintable(status.lines().join('\n')));
     return {};

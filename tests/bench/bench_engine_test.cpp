@@ -80,7 +80,7 @@ ReaderJob flashJob(const QString& imagePath) {
   return [imagePath](DeviceSession& session, TransferWatch& watch) {
     ScriptedDialogs yes;
     FirmwareImage image;
-    const Outcome outcome = Fwupdate(session, image, yes, imagePath, &watch);
+    const Outcome outcome = Fwupdate(session, image, yes, imagePath.toStdString(), &watch);
     return ReaderJobResult{outcome, outcome == Outcome::Done ? 0 : 2};
   };
 }

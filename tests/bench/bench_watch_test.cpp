@@ -75,7 +75,7 @@ TEST(BenchWatchTest, ServesEachReaderOnceUntilItComesBack) {
   const ReaderJob flash = [&imagePath](DeviceSession& session, TransferWatch& w) {
     ScriptedDialogs yes;
     FirmwareImage image;
-    const Outcome outcome = Fwupdate(session, image, yes, imagePath, &w);
+    const Outcome outcome = Fwupdate(session, image, yes, imagePath.toStdString(), &w);
     return ReaderJobResult{outcome, outcome == Outcome::Done ? 0 : 2};
   };
   std::atomic<bool> stop{false};

@@ -74,6 +74,10 @@ TEST_F(CommandsTest, VersionTextIsShownInItsOwnColourBetweenEmptyLines) {
       {"usb longer than nine reports", true, QByteArray(100, 'w'), QString(69, 'w')},
       {"usb drops control bytes", true, "V2\x01.0\x7F", QString("V2.0\x7F")},
       {"serial keeps control bytes", false, "V2\x01.0 abcdef", QString("V2\x01.0 abcdef")},
+      // One byte, one Latin-1 character.
+      {"usb letters past ASCII", true, "V\xC9R \xB2", QString::fromLatin1("V\xC9R \xB2")},
+      {"serial letters past ASCII", false, "V\xC9RSION \xB2",
+       QString::fromLatin1("V\xC9RSION \xB2")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -202,6 +206,21 @@ TEST_F(CommandsTest, TheConfirmingReadAsksOnTheLinkTheFirstReadFound) {
     EXPECT_EQ(confirmed.first, once.first);
     EXPECT_EQ(once.second, 1);
     EXPECT_EQ(confirmed.second, 2);
+  }
+}
+
+// A text past ASCII is the same text on every read: it counts at once.
+TEST_F(CommandsTest, AVersionPastAsciiIsConfirmedWithoutAnotherLine) {
+  const QByteArray version = "V\xC9R-1.2345";
+  for (bool usb : {true, false}) {
+    SCOPED_TRACE(usb ? "usb" : "serial");
+    SimRig rig;
+    DeviceSession s(rig.hid, rig.serial, rig.box, rig.clock);
+    (usb ? rig.hid.addReader() : rig.serial.attachReader(3, ReaderModel::Kind::New))
+        .setVersionText(version);
+    EXPECT_EQ(readConfirmedVersion(s), Outcome::Done);
+    EXPECT_EQ(s.replyText, QString::fromLatin1(version));
+    EXPECT_FALSE(rig.box.lines.join('\n').contains("again"));
   }
 }
 

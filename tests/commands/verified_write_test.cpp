@@ -16,7 +16,7 @@ TEST_F(CommandsTest, ReadBackFindsAReaderAtTheSpeedJustWritten) {
   const VerifiedWrite result = writeVerifiedSettings(session, fields);
   EXPECT_EQ(result.outcome, Outcome::Done) << box.lines.join('\n').toStdString();
   EXPECT_TRUE(result.compared);
-  EXPECT_TRUE(result.differences.isEmpty());
+  EXPECT_TRUE(result.differences.empty());
   EXPECT_EQ(session.serial.fixedBaudCode, 8);
   expectIdle();
 }
@@ -31,7 +31,7 @@ TEST_F(CommandsTest, AFieldReadBackDifferentlyFailsTheWrite) {
   EXPECT_EQ(result.outcome, Outcome::Failed);
   ASSERT_EQ(result.differences.size(), 1);
   EXPECT_EQ(differenceLine(result.differences[0]),
-            QStringLiteral("%1: written on, read back off").arg(result.differences[0].key));
+            result.differences[0].key.toStdString() + ": written on, read back off");
 
   serial.reader(1)->faults().silent = true;
   const VerifiedWrite none = writeVerifiedSettings(session, fields);

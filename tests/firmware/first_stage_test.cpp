@@ -3,21 +3,20 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <QDir>
-#include <QTemporaryDir>
+#include <filesystem>
+#include <string>
 
+#include "firmware/fwupdate.h"
+#include "tests/firmware/flash_fixture.h"
 #include "tests/firmware/image_files.h"
+#include "tests/firmware/scratch_dir.h"
 #include "tests/support/scripted_dialogs.h"
-
-inline void PrintTo(const QString& s, std::ostream* os) {
-  *os << '"' << s.toStdString() << '"';
-}
 
 namespace mv4700 {
 namespace {
 
+using testing::imageBytes;
 using testing::ImageShape;
-using testing::makeImage;
 using testing::ScriptedDialogs;
 
 TEST(FwaddressTest, AddressTextOffsetAndOverflow) {
@@ -43,22 +42,20 @@ TEST(FwaddressTest, AddressTextOffsetAndOverflow) {
     image.fwImage[0x25] = c.lo;
     image.fwOffset = 77;
     EXPECT_EQ(Fwaddress(image, 0x24, 0x25), c.fault) << c.text;
-    EXPECT_EQ(image.fwText, QString::fromLatin1(c.text));
+    EXPECT_EQ(image.fwText, c.text);
     EXPECT_EQ(image.fwOffset, c.offset) << c.text;
   }
 }
 
 class FirstStageTest : public ::testing::Test {
  protected:
-  QString file(const QString& name, const QByteArray& bytes) {
-    const QString path = dir.filePath(name);
-    EXPECT_TRUE(testing::writeFile(path, bytes));
+  std::string file(const std::string& name, const Bytes& bytes) {
+    const std::string path = dir.filePath(name);
+    EXPECT_TRUE(testing::writeBytes(path, bytes));
     return path;
   }
-  Outcome confirm(const QString& path) {
-    return confirmFirmwareFile(image, dialogs, linkState, path);
-  }
-  QString notFirmware(const QString& path, const char* number) {
+  Outcome confirm(const std::string& path) { return confirmFirmwareFile(image, dialogs, path); }
+  std::string notFirmware(const std::string& path, const char* number) {
     return "File: " + path + " is not firmware for TQ-4700! " + number;
   }
   // The one box shown by the last confirm.
@@ -66,35 +63,34 @@ class FirstStageTest : public ::testing::Test {
     EXPECT_EQ(dialogs.shown.size(), 1);
     return dialogs.shown.back();
   }
-  QString versionShown() {
-    const QString text = shownBox().text;
-    const QString head = "The version message of binary file: \n";
-    const QString tail = "\n\nAre you sure to start flash ?\n";
-    EXPECT_TRUE(text.startsWith(head) && text.endsWith(tail)) << text.toStdString();
-    return text.mid(head.size(), text.size() - head.size() - tail.size());
+  std::string shownText() { return shownBox().text.toStdString(); }
+  std::string versionShown() {
+    const std::string text = shownText();
+    const std::string head = "The version message of binary file: \n";
+    const std::string tail = "\n\nAre you sure to start flash ?\n";
+    EXPECT_TRUE(text.starts_with(head) && text.ends_with(tail)) << text;
+    if (text.size() < head.size() + tail.size()) return {};
+    return text.substr(head.size(), text.size() - head.size() - tail.size());
   }
 
-  QTemporaryDir dir;
+  testing::ScratchDir dir;
   FirmwareImage image;
   ScriptedDialogs dialogs;
-  QString linkState = QStringLiteral("USB");
 };
 
 TEST_F(FirstStageTest, ConfirmationShowsVersionAndAnswers) {
-  const QString path = file("fw.bin", makeImage({}));
+  const std::string path = file("fw.bin", imageBytes({}));
   EXPECT_EQ(confirm(path), Outcome::Done);
   const auto& box = shownBox();
   EXPECT_EQ(box.icon, Dialogs::Icon::Question);
   EXPECT_EQ(box.buttons, Dialogs::Buttons::OkCancel);
-  EXPECT_EQ(box.title, "Firmware Update");
+  EXPECT_EQ(box.title.toStdString(), "Firmware Update");
   EXPECT_EQ(versionShown(), "V2.07 2026");
   EXPECT_EQ(image.fwLength, 200);
-  EXPECT_EQ(linkState, "USB");
 
   dialogs.shown.clear();
   dialogs.answers = {Dialogs::Answer::Cancel};
   EXPECT_EQ(confirm(path), Outcome::Declined);
-  EXPECT_EQ(linkState, "USB");
 }
 
 TEST_F(FirstStageTest, IdentityCheckAndLengthLimit) {
@@ -111,36 +107,37 @@ TEST_F(FirstStageTest, IdentityCheckAndLengthLimit) {
       {"marker at 0x1500", {.markerAddress = 0x1500}, " 0"},
       {"marker past the end", {.markerAddress = atEnd}, " 0"},
       {"marker in lower case", {.marker = "4700iv"}, " 0"},
+      {"marker with a high byte", {.marker = "4700I\xD6"}, " 0"},
       {"marker address overflows", {.markerAddress = 0x8000}, " 6"},
       {"version address overflows", {.versionAddress = 0x94FF}, " 6"},
       {"no marker address", {.length = 36}, " 0"},
   };
   for (const Case& c : cases) {
     dialogs.shown.clear();
-    const QString path = file(QString::fromLatin1(c.name) + ".bin", makeImage(c.shape));
+    const std::string path = file(std::string(c.name) + ".bin", imageBytes(c.shape));
     EXPECT_EQ(confirm(path), c.number ? Outcome::Refused : Outcome::Done) << c.name;
     if (c.number) {
       const auto& box = shownBox();
       EXPECT_EQ(box.icon, Dialogs::Icon::Critical) << c.name;
       EXPECT_EQ(box.buttons, Dialogs::Buttons::Ok);
-      EXPECT_EQ(box.title, "Error");
-      EXPECT_EQ(box.text, notFirmware(path, c.number)) << c.name;
+      EXPECT_EQ(box.title.toStdString(), "Error");
+      EXPECT_EQ(shownText(), notFirmware(path, c.number)) << c.name;
     }
-    EXPECT_EQ(linkState, "USB") << c.name;
   }
 }
 
 TEST_F(FirstStageTest, ShorterFileReadsNothingOfAnEarlierOne) {
   ImageShape longShape{.length = 4000, .markerAddress = 0x1500 + 3000};
-  const QByteArray longImage = makeImage(longShape);
+  const Bytes longImage = imageBytes(longShape);
   ASSERT_EQ(confirm(file("long.bin", longImage)), Outcome::Done);
 
   // Its marker lies past the end of the shorter file, its address low byte too.
   for (int length : {2999, 37}) {
     dialogs.shown.clear();
-    const QString path = file(QString("short%1.bin").arg(length), longImage.left(length));
+    const std::string path = file("short" + std::to_string(length) + ".bin",
+                                  Bytes(longImage.begin(), longImage.begin() + length));
     EXPECT_EQ(confirm(path), Outcome::Refused) << length;
-    EXPECT_EQ(shownBox().text, notFirmware(path, " 0")) << length;
+    EXPECT_EQ(shownText(), notFirmware(path, " 0")) << length;
   }
 }
 
@@ -149,13 +146,13 @@ TEST_F(FirstStageTest, VersionTextAsShown) {
   struct Case {
     const char* name;
     ImageShape shape;
-    QString shown;
+    std::string shown;
   } cases[] = {
-      {"up to its 0 byte", {.version = QByteArray("AB\0CD", 5)}, "AB"},
+      {"up to its 0 byte", {.version = std::string("AB\0CD", 5)}, "AB"},
       {"control and high bytes left out",
-       {.version = QByteArray("A\x01\x1F \x7F\x80\xFF"
-                              "B\0",
-                              9)},
+       {.version = std::string("A\x01\x1F \x7F\x80\xFF"
+                               "B\0",
+                               9)},
        "A \x7F"
        "B"},
       {"no 0 byte: to the end of the file",
@@ -167,23 +164,36 @@ TEST_F(FirstStageTest, VersionTextAsShown) {
   };
   for (const Case& c : cases) {
     dialogs.shown.clear();
-    ASSERT_EQ(confirm(file(QString::fromLatin1(c.name) + ".bin", makeImage(c.shape))),
-              Outcome::Done)
+    ASSERT_EQ(confirm(file(std::string(c.name) + ".bin", imageBytes(c.shape))), Outcome::Done)
         << c.name;
     EXPECT_EQ(versionShown(), c.shown) << c.name;
   }
 }
 
+// The name is UTF-8 throughout: the file opens, and the box names it as given.
+TEST_F(FirstStageTest, ANameBeyondAsciiOpensAndIsShownAsGiven) {
+  const std::string name = "Gr\xC3\xBC\xC3\x9F\x65 \xE2\x82\xAC.bin";  // "Grüße €.bin"
+  EXPECT_EQ(confirm(file(name, imageBytes({}))), Outcome::Done);
+  EXPECT_EQ(versionShown(), "V2.07 2026");
+
+  dialogs.shown.clear();
+  const std::string path = file(name, imageBytes({.marker = "NOPE00"}));
+  EXPECT_EQ(confirm(path), Outcome::Refused);
+  EXPECT_EQ(shownText(), notFirmware(path, " 0"));
+}
+
 TEST_F(FirstStageTest, FilesThatCannotBeOpened) {
-  const QString fifo = dir.filePath("pipe.bin");
-  ASSERT_EQ(::mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
-  ASSERT_TRUE(QDir(dir.path()).mkdir("folder.bin"));
+  const std::string fifo = dir.filePath("pipe.bin");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  ASSERT_TRUE(std::filesystem::create_directory(dir.path() / "folder.bin"));
+  const std::string aFile = file("plain.bin", imageBytes({}));
   struct Case {
-    QString path;
+    std::string path;
     const char* number;
   } cases[] = {
       {dir.filePath("missing.bin"), "  53"},
       {dir.filePath("no/such/dir/fw.bin"), "  76"},
+      {aFile + "/inner.bin", "  76"},  // a regular file stands where a folder should
       {dir.filePath("folder.bin"), "  75"},
       {fifo, "  75"},  // would block in open until a writer came
       {"/dev/zero", "  75"},
@@ -191,13 +201,46 @@ TEST_F(FirstStageTest, FilesThatCannotBeOpened) {
   };
   for (const Case& c : cases) {
     dialogs.shown.clear();
-    linkState = "USB";
-    EXPECT_EQ(confirm(c.path), Outcome::FileProblem) << c.path.toStdString();
+    EXPECT_EQ(confirm(c.path), Outcome::FileProblem) << c.path;
     const auto& box = shownBox();
     EXPECT_EQ(box.icon, Dialogs::Icon::Critical);
-    EXPECT_EQ(box.title, "Error");
-    EXPECT_EQ(box.text, QString("Open binary file error!") + c.number) << c.path.toStdString();
-    EXPECT_EQ(linkState, "") << c.path.toStdString();
+    EXPECT_EQ(box.title.toStdString(), "Error");
+    EXPECT_EQ(shownText(), std::string("Open binary file error!") + c.number) << c.path;
+  }
+}
+
+// An update whose file cannot be opened leaves the session idle; a refused
+// or unconfirmed image leaves it as it was. Nothing is sent either way.
+TEST(FirmwareUpdateCheck, OnlyAFileProblemClearsTheLinkState) {
+  struct Case {
+    const char* name;
+    bool writeFile;
+    std::string marker;
+    Dialogs::Answer answer;
+    Outcome outcome;
+    const char* linkState;
+  } cases[] = {
+      {"no such file", false, "4700IV", Dialogs::Answer::Ok, Outcome::FileProblem, ""},
+      {"no firmware", true, "NOPE00", Dialogs::Answer::Ok, Outcome::Refused, "USB"},
+      {"not confirmed", true, "4700IV", Dialogs::Answer::Cancel, Outcome::Declined, "USB"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (bool rescue : {false, true}) {
+      testing::FlashRig rig;
+      rig.hid.addReader();
+      const std::string path = rig.dir.filePath("fw.bin");
+      if (c.writeFile) {
+        ASSERT_TRUE(testing::writeBytes(path, imageBytes({.marker = c.marker})));
+      }
+      rig.dialogs.answers = {c.answer};
+      rig.session.linkState() = "USB";
+      const Outcome outcome = rescue ? Fwrescue(rig.session, rig.image, rig.dialogs, path)
+                                     : Fwupdate(rig.session, rig.image, rig.dialogs, path);
+      EXPECT_EQ(outcome, c.outcome) << rescue;
+      EXPECT_EQ(rig.session.linkState().toStdString(), c.linkState) << rescue;
+      EXPECT_TRUE(rig.hidTap.sent.empty()) << rescue;
+    }
   }
 }
 

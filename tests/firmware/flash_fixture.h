@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <QStringList>
-#include <QTemporaryDir>
+#include <QByteArray>
+#include <QString>
+#include <string>
 
 #include "firmware/firmware_image.h"
 #include "firmware/fwupdate.h"
@@ -12,6 +13,7 @@
 #include "sim/sim_serial.h"
 #include "tests/firmware/hid_tap.h"
 #include "tests/firmware/image_files.h"
+#include "tests/firmware/scratch_dir.h"
 #include "tests/firmware/serial_tap.h"
 #include "tests/support/qt_printers.h"
 #include "tests/support/recording_status_box.h"
@@ -23,17 +25,18 @@ namespace mv4700::testing {
 // The whole update against emulated readers on both links, on the test clock.
 // One rig per case, so no reader state leaks from one case into the next.
 struct FlashRig {
-  // Writes the image to a file and runs the update on it; returns the file bytes.
+  // Writes the image to a file and runs the update on it; returns the file
+  // bytes (as the emulator holds them).
   QByteArray flash(const ImageShape& shape) {
-    const QByteArray bytes = makeImage(shape);
-    const QString path = dir.filePath(QStringLiteral("fw%1.bin").arg(++files));
-    EXPECT_TRUE(writeFile(path, bytes));
+    const Bytes bytes = imageBytes(shape);
+    const std::string path = dir.filePath("fw" + std::to_string(++files) + ".bin");
+    EXPECT_TRUE(writeBytes(path, bytes));
     outcome = Fwupdate(session, image, dialogs, path, watch);
-    return bytes;
+    return qtBytes(bytes);
   }
   QString lastLine() const { return status.lines.isEmpty() ? QString() : status.lines.back(); }
 
-  QTemporaryDir dir;
+  ScratchDir dir;
   int files = 0;
   TestClock clock;
   SimHidLibrary hid{clock};

@@ -12,7 +12,7 @@ struct Case {
   std::function<void(ReaderModel&)> arrange;  // before the update
   std::function<void(ReaderModel&)> after;    // between the update and the check
   FlashVerdict::Kind kind;
-  QString reported;
+  std::string reported;
   bool neighbourWithImage = false;  // plugged in beside it after the update
 };
 
@@ -53,7 +53,8 @@ TEST(FlashVerifyTest, TheReaderSaysWhetherItHoldsTheImage) {
     c.arrange(reader);
     rig.flash({.length = 300});
     c.after(reader);
-    if (c.neighbourWithImage) rig.hid.addReader().setVersionText(rig.image.fwText.toLatin1());
+    if (c.neighbourWithImage)
+      rig.hid.addReader().setVersionText(QByteArray::fromStdString(rig.image.fwText));
     const double start = rig.clock.peek();
     const FlashVerdict verdict = awaitFlashedVersion(rig.session, rig.image.fwText, 20);
     EXPECT_EQ(verdict.kind, c.kind);
@@ -62,6 +63,21 @@ TEST(FlashVerifyTest, TheReaderSaysWhetherItHoldsTheImage) {
     EXPECT_FALSE(rig.serial.portOpen());
     EXPECT_EQ(rig.session.usb.hidDevice, 0u);
   }
+}
+
+TEST(FlashVerifyTest, EachVerdictHasItsLine) {
+  using Kind = FlashVerdict::Kind;
+  const struct {
+    FlashVerdict verdict;
+    const char* line;
+  } cases[] = {
+      {{Kind::Verified, "V2.07 2026", 20}, "Verified: the reader reports V2.07 2026"},
+      {{Kind::Mismatch, "V1.00 OLD", 20},
+       "Verify failed: the reader reports V1.00 OLD, the image holds V2.07 2026"},
+      {{Kind::NotBack, "", 20}, "Verify failed: the reader did not come back within 20 s"},
+      {{Kind::NotBack, "", 2.5}, "Verify failed: the reader did not come back within 2.5 s"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(flashVerdictLine(c.verdict, "V2.07 2026"), c.line);
 }
 
 }  // namespace

@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
-
 #include "commands/commands.h"
 #include "firmware/firmware_image.h"
 #include "firmware/fwupdate.h"
 #include "tests/firmware/image_files.h"
+#include "tests/firmware/scratch_dir.h"
 #include "tests/support/emulated_serial_session.h"
 #include "tests/support/scripted_dialogs.h"
 
@@ -19,10 +18,10 @@ TEST(SerialPtyFlashTest, FlashedReaderReportsTheNewVersion) {
                                      /*slot=*/3);
   ASSERT_TRUE(run.started());
 
-  QTemporaryDir dir;
-  const QString path = dir.filePath("fw.bin");
-  const QByteArray file = testing::makeImage({.length = 3000, .version = QByteArray("NEW 2.0", 8)});
-  ASSERT_TRUE(testing::writeFile(path, file));
+  testing::ScratchDir dir;
+  const std::string path = dir.filePath("fw.bin");
+  ASSERT_TRUE(testing::writeBytes(
+      path, testing::imageBytes({.length = 3000, .version = std::string("NEW 2.0", 8)})));
 
   DeviceSession& session = run.session;
   const testing::RecordingStatusBox& status = run.box;

@@ -9,7 +9,7 @@ using testing::FlashRig;
 using testing::ImageShape;
 using Step = ReaderModel::LoaderStep;
 
-const QByteArray kErase(reinterpret_cast<const char*>(kEraseCommand.data()), kEraseCommand.size());
+const QByteArray kErase = qtBytes(kEraseCommand);
 const QStringList kSearchLines{"Searching TQ-4700 on USB ports...",
                                "No TQ-4700 connected on USB port! ",
                                "Searching COM 1~16 for 4700... "};
@@ -38,7 +38,7 @@ TEST(SerialFlashTest, FlashesOneAcknowledgedFramePerByte) {
     const QByteArray file = rig.flash({.length = length,
                                        .markerAddress = 0x1500 + 38,
                                        .versionAddress = 0x1500 + 2,
-                                       .version = QByteArray("RS 4.2.0", 9)});
+                                       .version = std::string("RS 4.2.0", 9)});
 
     QByteArray frames;
     for (char b : file) frames.append(b).append('\x55');
@@ -124,7 +124,7 @@ TEST(SerialFlashTest, EveryAnswerGoesThroughTheAckCheck) {
     rig.flash({.length = 100,
                .markerAddress = 0x1500 + 38,
                .versionAddress = 0x1500 + 2,
-               .version = QByteArray("RS 4.2.0", 9)});
+               .version = std::string("RS 4.2.0", 9)});
     EXPECT_EQ(rig.lastLine(), c.lastLine);
     EXPECT_TRUE(rig.reader.storedImage().isEmpty());
     rig.expectClosed();
@@ -158,7 +158,7 @@ TEST(SerialFlashTest, EachWaitTakesAnAnswerJustInsideItAndNotJustOutside) {
   const ImageShape shape{.length = kLength,
                          .markerAddress = 0x1500 + 38,
                          .versionAddress = 0x1500 + 2,
-                         .version = QByteArray("RS 4.2.0", 9)};
+                         .version = std::string("RS 4.2.0", 9)};
   for (const Case& c : cases) {
     for (const double late : {-kMargin, kMargin}) {
       SCOPED_TRACE(std::string(c.name) + (late < 0 ? " inside" : " outside"));

@@ -45,14 +45,14 @@ TEST(UsbRescueTest, TheReaderThatComesBackIsFlashedAndNothingElseIsTalkedTo) {
                                          }}});
     rig.status.lines.clear();
     const double start = rig.clock.peek();
-    const QByteArray image = makeImage({.length = 600});
-    const QString path = rig.dir.filePath("new.bin");
-    ASSERT_TRUE(writeFile(path, image));
+    const Bytes image = imageBytes({.length = 600});
+    const std::string path = rig.dir.filePath("new.bin");
+    ASSERT_TRUE(writeBytes(path, image));
     const Outcome outcome = Fwrescue(rig.session, rig.image, rig.dialogs, path);
 
     EXPECT_EQ(outcome, Outcome::Done);
     EXPECT_EQ(sentWhileOff, 0u);
-    EXPECT_EQ(reader.storedImage(), image);
+    EXPECT_EQ(bytes(reader.storedImage()), image);
     EXPECT_LT(rig.clock.peek() - start, 10);
     EXPECT_EQ(rig.status.lines.value(0),
               "Switch the reader off and on again; waiting for its loader ...");

@@ -270,7 +270,7 @@ TEST_F(SettingsFileTest, OpenFailuresNameTheirCodeAndChangeNothing) {
     expectOneErrorBox("Settings file " + c.path + " not found!  " + QString::number(c.code));
     EXPECT_TRUE(testing::sameFields(loaded, PlainFields()));
     FirmwareImage image;
-    EXPECT_EQ(loadFirmwareFile(image, c.path).openFailure, c.code);
+    EXPECT_EQ(loadFirmwareFile(image, c.path.toStdString()).openFailure, c.code);
   }
   EXPECT_TRUE(status.lines.isEmpty());
 }

@@ -120,7 +120,7 @@ TEST_F(PulledAdapter, AnUpdateCutOffInItsFramesAbortsAndClosesThePort) {
   };
   ScriptedDialogs dialogs;
   FirmwareImage image;
-  Fwupdate(session, image, dialogs, path);
+  Fwupdate(session, image, dialogs, path.toStdString());
   const double afterPull = std::chrono::duration<double>(Steady::now() - pulledAt).count();
   ASSERT_TRUE(pulled);
   ASSERT_FALSE(box.lines.isEmpty());

@@ -52,8 +52,8 @@ TEST_F(TestModeTest, UsbTestShowsWhatTheReaderTypesAndLocksTheWindow) {
   EXPECT_FALSE(window.menusEnabled);
   for (Field f : kAllFields) EXPECT_FALSE(fields.enabled(f)) << int(f);
 
-  const QString typed = hid.touch(0);
-  ASSERT_FALSE(typed.isEmpty());
+  const std::string typed = hid.touch(0).toStdString();
+  ASSERT_FALSE(typed.empty());
   mode.keyTyped(typed);
   EXPECT_TRUE(box.shown().join("").contains("<2C00000A1B3D4E01>"));
 
@@ -88,11 +88,18 @@ TEST_F(TestModeTest, PrintPositionThresholdsBreakAndClear) {
   hid.addReader();
   mode.startTest();
   box.clear();
-  // 120 twips a character: the 62nd ends past 7352, so the 63rd starts a line.
-  mode.keyTyped(QString(63, 'a'));
-  ASSERT_EQ(box.lines.size(), 1);
-  EXPECT_EQ(box.lines[0].size(), 62);
-  EXPECT_EQ(box.openLine, "a");
+  // 120 twips a character: the 62nd ends past 7352, so the 63rd starts a
+  // line. A character is one however many bytes it takes.
+  for (const std::string character : {"a", "\xC3\xA9", "\xE2\x82\xAC"}) {
+    SCOPED_TRACE(character);
+    box.clear();
+    std::string typed;
+    for (int i = 0; i < 63; ++i) typed += character;
+    mode.keyTyped(typed);
+    ASSERT_EQ(box.lines.size(), 1);
+    EXPECT_EQ(box.lines[0], QString::fromStdString(typed.substr(0, 62 * character.size())));
+    EXPECT_EQ(box.openLine, QString::fromStdString(character));
+  }
   // Eleven lines down (2640 twips) is past 2400: the box is cleared first.
   box.clear();
   for (int i = 0; i < 11; ++i) box.printLine("x");
@@ -217,9 +224,10 @@ TEST_F(TestModeNotices, EveryByteTakenIsShown) {
   box.clear();
   reader.touch();
   clock.advance(0.1);
-  serial.lateBytes = "!";  // arrives between counting and taking
+  serial.lateBytes = "!\xE9";  // arrives between counting and taking
   simSerial.pump();
-  EXPECT_TRUE(box.openLine.endsWith("!")) << box.openLine.toStdString();
+  // Each byte is its Latin-1 character.
+  EXPECT_TRUE(box.openLine.endsWith(QString::fromLatin1("!\xE9"))) << box.openLine.toStdString();
   EXPECT_TRUE(box.openLine.startsWith(QString::fromLatin1(reader.touchText())))
       << box.openLine.toStdString();
 }
