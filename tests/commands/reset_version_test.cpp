@@ -5,6 +5,7 @@
 
 #include "commands/commands.h"
 #include "commands/confirmed_version.h"
+#include "seams/qt_bridge.h"
 #include "tests/commands/commands_fixture.h"
 #include "tests/support/sim_rig.h"
 #include "tests/support/tampered_links.h"
@@ -83,7 +84,7 @@ TEST_F(CommandsTest, VersionTextIsShownInItsOwnColourBetweenEmptyLines) {
     RecordingStatusBox b;
     DeviceSession s(h, p, b, clk);
     ReaderModel& reader = c.usb ? h.addReader() : p.attachReader(7, ReaderModel::Kind::New);
-    reader.setVersionText(c.version);
+    reader.setVersionText(latin1ToUtf8(bytes(c.version)));
     s.replyText = "left over from a settings read";
     readVersion(s);
     ASSERT_GE(b.coloredLines.size(), 3);
@@ -208,7 +209,7 @@ TEST_F(CommandsTest, TheConfirmingReadAsksOnTheLinkTheFirstReadFound) {
 // A reply longer than the nine reports read leaves reports behind; the
 // confirming read does not take them for its reply.
 TEST_F(CommandsTest, AVersionLongerThanNineReportsIsConfirmedOnUsb) {
-  hid.addReader().setVersionText(QByteArray(100, 'w'));
+  hid.addReader().setVersionText(std::string(100, 'w'));
   EXPECT_EQ(readConfirmedVersion(session), Outcome::Done);
   EXPECT_EQ(session.replyText, QString(69, 'w'));
 }
