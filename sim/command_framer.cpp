@@ -1,33 +1,37 @@
 #include "sim/command_framer.h"
 
+#include <algorithm>
+
 namespace mv4700 {
 
 namespace {
-constexpr char kEsc = 0x1B;
+constexpr std::uint8_t kEsc = 0x1B;
 }
 
 const CommandFramer::Shape* CommandFramer::fitting() const {
   for (const Shape& shape : shapes_) {
-    const qsizetype n = std::min(partial_.size(), shape.fixed.size());
-    if (partial_.size() <= shape.length && partial_.first(n) == shape.fixed.first(n)) return &shape;
+    const std::size_t n = std::min(partial_.size(), shape.fixed.size());
+    if (partial_.size() <= static_cast<std::size_t>(shape.length) &&
+        std::equal(partial_.begin(), partial_.begin() + n, shape.fixed.begin()))
+      return &shape;
   }
   return nullptr;
 }
 
-bool CommandFramer::push(char byte) {
-  partial_.append(byte);
+bool CommandFramer::push(std::uint8_t byte) {
+  partial_.push_back(byte);
   const Shape* shape = fitting();
   if (!shape) {
     partial_.clear();
     if (byte != kEsc) return false;
-    partial_.append(byte);
+    partial_.push_back(byte);
     shape = fitting();
     if (!shape) {
       partial_.clear();
       return false;
     }
   }
-  if (partial_.size() < shape->length) return false;
+  if (partial_.size() < static_cast<std::size_t>(shape->length)) return false;
   command_ = partial_;
   partial_.clear();
   return true;

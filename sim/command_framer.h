@@ -1,7 +1,10 @@
 #pragma once
 
-#include <QByteArray>
+#include <cstdint>
+#include <utility>
 #include <vector>
+
+#include "seams/text.h"
 
 namespace mv4700 {
 
@@ -12,23 +15,23 @@ namespace mv4700 {
 class CommandFramer {
  public:
   struct Shape {
-    QByteArray fixed;  // leading bytes that must match, ESC first
-    int length;        // total command length
+    Bytes fixed;  // leading bytes that must match, ESC first
+    int length;   // total command length
   };
 
   explicit CommandFramer(std::vector<Shape> shapes) : shapes_(std::move(shapes)) {}
 
   // Takes one byte; true when a whole command now sits in command().
-  bool push(char byte);
-  const QByteArray& command() const { return command_; }
+  bool push(std::uint8_t byte);
+  const Bytes& command() const { return command_; }
   void reset() { partial_.clear(); }
 
  private:
   const Shape* fitting() const;
 
   std::vector<Shape> shapes_;
-  QByteArray partial_;
-  QByteArray command_;
+  Bytes partial_;
+  Bytes command_;
 };
 
 }  // namespace mv4700

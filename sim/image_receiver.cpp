@@ -1,5 +1,7 @@
 #include "sim/image_receiver.h"
 
+#include <algorithm>
+
 namespace mv4700 {
 
 void ImageReceiver::beginUnannounced() {
@@ -24,19 +26,18 @@ bool ImageReceiver::append(std::uint8_t byte) {
     ++received_;
     return true;
   }
-  image_.append(static_cast<char>(byte));
+  image_.push_back(byte);
   ++received_;
   return true;
 }
 
-QByteArray imageVersionText(const QByteArray& image) {
+Bytes imageVersionText(std::span<const std::uint8_t> image) {
   if (image.size() < 30) return {};
-  const int address =
-      (static_cast<std::uint8_t>(image[28]) << 8) | static_cast<std::uint8_t>(image[29]);
+  const int address = (image[28] << 8) | image[29];
   const int offset = address - kImageBase;
-  if (offset < 0 || offset >= image.size()) return {};
-  const qsizetype end = image.indexOf('\0', offset);
-  return image.mid(offset, (end < 0 ? image.size() : end) - offset);
+  if (offset < 0 || static_cast<std::size_t>(offset) >= image.size()) return {};
+  const auto first = image.begin() + offset;
+  return Bytes(first, std::find(first, image.end(), std::uint8_t{0}));
 }
 
 }  // namespace mv4700

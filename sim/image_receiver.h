@@ -1,7 +1,9 @@
 #pragma once
 
-#include <QByteArray>
 #include <cstdint>
+#include <span>
+
+#include "seams/text.h"
 
 namespace mv4700 {
 
@@ -22,13 +24,15 @@ class ImageReceiver {
   // False when the byte is refused: past the program memory, or a non-zero or
   // surplus byte past the announced length.
   bool append(std::uint8_t byte);
-  bool complete() const { return announced_ >= 0 && image_.size() >= announced_; }
+  bool complete() const {
+    return announced_ >= 0 && image_.size() >= static_cast<std::size_t>(announced_);
+  }
   int received() const { return received_; }
   int announced() const { return announced_; }
-  const QByteArray& image() const { return image_; }
+  const Bytes& image() const { return image_; }
 
  private:
-  QByteArray image_;
+  Bytes image_;
   int announced_ = -1;
   int received_ = 0;
 };
@@ -36,7 +40,7 @@ class ImageReceiver {
 // The version text of a program image: the device address at offsets 28/29
 // (high byte first, image base 0x1500) locates it; it ends at a 0 byte or at
 // the image end. Empty when the address lies outside the image.
-QByteArray imageVersionText(const QByteArray& image);
+Bytes imageVersionText(std::span<const std::uint8_t> image);
 
 inline constexpr int kImageBase = 0x1500;
 

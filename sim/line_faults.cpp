@@ -1,32 +1,32 @@
 #include "sim/line_faults.h"
 
-#include <QStringList>
+#include <cstdint>
 #include <optional>
+#include <utility>
+
+#include "sim/fault_values.h"
 
 namespace mv4700 {
 
 namespace {
 
-QString bad(const QString& name, const QString& value) {
-  return QStringLiteral("bad value for %1: \"%2\"").arg(name, value);
-}
+using Rate = std::pair<double, std::optional<std::uint32_t>>;
 
 // "RATE[:SEED]": a share from 0 to 1 and an optional seed for the errors.
-std::optional<std::pair<double, std::optional<std::uint32_t>>> rateOf(const QString& text) {
-  const QStringList parts = text.split(u':');
-  bool ok = false;
-  const double rate = parts[0].toDouble(&ok);
-  if (!ok || rate < 0 || rate > 1 || parts.size() > 2) return std::nullopt;
-  if (parts.size() == 1) return std::pair{rate, std::optional<std::uint32_t>()};
-  const uint seed = parts[1].toUInt(&ok);
-  if (!ok) return std::nullopt;
-  return std::pair{rate, std::optional<std::uint32_t>(seed)};
+std::optional<Rate> rateOf(std::string_view text) {
+  const std::vector<std::string_view> parts = colonParts(text);
+  const std::optional<double> rate = faultNumber(parts[0]);
+  if (!rate || *rate < 0 || *rate > 1 || parts.size() > 2) return std::nullopt;
+  if (parts.size() == 1) return Rate{*rate, std::nullopt};
+  const std::optional<unsigned long long> seed = faultUnsigned(parts[1], 10, UINT32_MAX);
+  if (!seed) return std::nullopt;
+  return Rate{*rate, static_cast<std::uint32_t>(*seed)};
 }
 
 }  // namespace
 
-const QList<FaultSwitch>& lineFaultSwitches() {
-  static const QList<FaultSwitch> switches{
+const std::vector<FaultSwitch>& lineFaultSwitches() {
+  static const std::vector<FaultSwitch> switches{
       {"wrong-speed-garbage",
        {},
        "a byte at another speed than its receiver's arrives as what that UART makes of it (a "
@@ -39,31 +39,29 @@ const QList<FaultSwitch>& lineFaultSwitches() {
   return switches;
 }
 
-QString switchLineFault(WireModel& line, const QString& name, const QString& value) {
+std::string switchLineFault(WireModel& line, std::string_view name, std::string_view value) {
   LineFaults& f = line.faults();
-  const bool off = value == u"off";
-  if (name == u"wrong-speed-garbage") {
-    if (!value.isEmpty() && value != u"on" && !off) return bad(name, value);
+  const bool off = value == "off";
+  if (name == "wrong-speed-garbage") {
+    if (!value.empty() && value != "on" && !off) return badFaultValue(name, value);
     f.wrongSpeedGarbage = !off;
     return {};
   }
-  if (name == u"bit-errors" || name == u"drop") {
-    const auto rate =
-        off ? std::optional(std::pair{0.0, std::optional<std::uint32_t>()}) : rateOf(value);
-    if (!rate) return bad(name, value);
-    (name == u"drop" ? f.dropRate : f.bitErrorRate) = rate->first;
+  if (name == "bit-errors" || name == "drop") {
+    const std::optional<Rate> rate = off ? Rate{0.0, std::nullopt} : rateOf(value);
+    if (!rate) return badFaultValue(name, value);
+    (name == "drop" ? f.dropRate : f.bitErrorRate) = rate->first;
     if (rate->second) f.seed = *rate->second;
     line.reseed();
     return {};
   }
-  if (name == u"adapter-latency") {
-    bool ok = false;
-    const double ms = off ? 0 : value.toDouble(&ok);
-    if (!off && (!ok || ms < 0 || ms > 1000)) return bad(name, value);
-    line.setAdapterLatency(ms / 1000);
+  if (name == "adapter-latency") {
+    const std::optional<double> ms = off ? 0.0 : faultNumber(value);
+    if (!ms || *ms < 0 || *ms > 1000) return badFaultValue(name, value);
+    line.setAdapterLatency(*ms / 1000);
     return {};
   }
-  return QStringLiteral("unknown fault \"%1\"").arg(name);
+  return unknownFault(name);
 }
 
 }  // namespace mv4700

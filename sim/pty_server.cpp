@@ -13,7 +13,10 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <span>
+#include <string_view>
 
+#include "seams/qt_bridge.h"
 #include "sim/line_faults.h"
 #include "sim/reader_faults.h"
 
@@ -23,14 +26,14 @@ namespace {
 // Hands bytes to the tool's port. A port nobody reads fills up; what does
 // not fit is lost, as bytes a host does not take from its UART are, and the
 // server never waits on it.
-void writeOrDrop(int fd, const QByteArray& bytes) {
-  const char* data = bytes.constData();
-  qsizetype size = bytes.size();
+void writeOrDrop(int fd, std::span<const std::uint8_t> bytes) {
+  const std::uint8_t* data = bytes.data();
+  std::size_t size = bytes.size();
   while (size > 0) {
-    const ssize_t n = ::write(fd, data, static_cast<size_t>(size));
+    const ssize_t n = ::write(fd, data, size);
     if (n > 0) {
       data += n;
-      size -= n;
+      size -= static_cast<std::size_t>(n);
     } else if (!(n < 0 && errno == EINTR)) {
       return;
     }
@@ -106,7 +109,8 @@ void PtyServer::readTool() {
     // pseudo-terminal's least delivery time. Nothing it says in answer can
     // have left before the last byte it was given was in.
     toolSentAt_ = std::max(now - creditSeconds(), wire_.lastInAtTool());
-    wire_.toolSends(QByteArray(buffer + 1, n - 1), toolSentAt_);
+    wire_.toolSends(bytesOf(std::string_view(buffer + 1, static_cast<std::size_t>(n - 1))),
+                    toolSentAt_);
     // A short read emptied the line; saves a system call per frame.
     if (static_cast<size_t>(n) < sizeof buffer) return;
   }
@@ -123,12 +127,12 @@ void PtyServer::noticeToolSpeed(double now) {
 void PtyServer::advance(double now) {
   if (line_.isOpen()) noticeToolSpeed(now);
   for (const HeardByte& in : wire_.readerHears(now, [this] { return reader_.serialBaud(); }))
-    reader_.receiveSerial(QByteArray(1, in.byte), in.framingError ? -1 : reader_.serialBaud(),
+    reader_.receiveSerial(std::span(&in.byte, 1), in.framingError ? -1 : reader_.serialBaud(),
                           in.at);
   for (SerialBurst& burst : reader_.takeSerialOutput())
     if (line_.isOpen()) wire_.readerSends(burst.bytes, burst.baud, burst.sentAt + replyDelay_);
-  const QByteArray handed = wire_.toolHears(now);
-  if (!handed.isEmpty() && line_.isOpen()) writeOrDrop(line_.masterFd(), handed);
+  const Bytes handed = wire_.toolHears(now);
+  if (!handed.empty() && line_.isOpen()) writeOrDrop(line_.masterFd(), handed);
 }
 
 std::optional<double> PtyServer::nextDeadline() {
@@ -203,10 +207,11 @@ QString PtyServer::control(const QByteArray& line) {
     replyDelay_ = seconds;
     return {};
   }
+  // Bridge to the fault switches' std::string; goes when this file leaves Qt.
   for (const FaultSwitch& fault : readerFaultSwitches())
-    if (fault.name == name) return switchReaderFault(reader_, name, value);
+    if (qt(fault.name) == name) return qt(switchReaderFault(reader_, str(name), str(value)));
   for (const FaultSwitch& fault : lineFaultSwitches())
-    if (fault.name == name) return switchLineFault(wire_, name, value);
+    if (qt(fault.name) == name) return qt(switchLineFault(wire_, str(name), str(value)));
   return QStringLiteral("unknown command \"%1\"; see --help").arg(name);
 }
 

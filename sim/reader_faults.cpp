@@ -1,7 +1,9 @@
 #include "sim/reader_faults.h"
 
-#include <QByteArray>
 #include <optional>
+#include <utility>
+
+#include "sim/fault_values.h"
 
 namespace mv4700 {
 
@@ -9,35 +11,24 @@ namespace {
 
 using Step = ReaderModel::LoaderStep;
 
-std::optional<int> count(const QString& text) {
-  bool ok = false;
-  const int n = text.toInt(&ok);
-  return ok && n >= 0 ? std::optional<int>(n) : std::nullopt;
+std::optional<std::uint8_t> byteOf(std::string_view text) {
+  const std::optional<unsigned long long> value = faultUnsigned(text, 16, 0xFF);
+  return value ? std::optional<std::uint8_t>(static_cast<std::uint8_t>(*value)) : std::nullopt;
 }
 
-std::optional<std::uint8_t> byteOf(const QString& text) {
-  bool ok = false;
-  const uint value = text.toUInt(&ok, 16);
-  return ok && value <= 0xFF ? std::optional<std::uint8_t>(value) : std::nullopt;
-}
-
-std::optional<Step> stepOf(const QString& name) {
-  if (name == u"ready") return Step::Ready;
-  if (name == u"update") return Step::Update;
-  if (name == u"length") return Step::Length;
-  if (name == u"speed") return Step::SpeedChange;
-  if (name == u"end") return Step::End;
+std::optional<Step> stepOf(std::string_view name) {
+  if (name == "ready") return Step::Ready;
+  if (name == "update") return Step::Update;
+  if (name == "length") return Step::Length;
+  if (name == "speed") return Step::SpeedChange;
+  if (name == "end") return Step::End;
   return std::nullopt;
-}
-
-QString bad(const QString& name, const QString& value) {
-  return QStringLiteral("bad value for %1: \"%2\"").arg(name, value);
 }
 
 }  // namespace
 
-const QList<FaultSwitch>& readerFaultSwitches() {
-  static const QList<FaultSwitch> switches{
+const std::vector<FaultSwitch>& readerFaultSwitches() {
+  static const std::vector<FaultSwitch> switches{
       {"silent", {}, "hears everything, answers nothing"},
       {"noisy", {}, "answers garbage (every answer byte inverted)"},
       {"wrong-identify", {}, "identifies as a \"4800\""},
@@ -61,77 +52,75 @@ const QList<FaultSwitch>& readerFaultSwitches() {
   return switches;
 }
 
-QString switchReaderFault(ReaderModel& reader, const QString& name, const QString& value) {
+std::string switchReaderFault(ReaderModel& reader, std::string_view name, std::string_view value) {
   ReaderModel::Faults& f = reader.faults();
-  const bool off = value == u"off";
-  const bool plainValue = value.isEmpty() || value == u"on" || off;
+  const bool off = value == "off";
+  const bool plainValue = value.empty() || value == "on" || off;
   using Flag = bool ReaderModel::Faults::*;
-  static const QList<QPair<QString, Flag>> flags{
+  static constexpr std::pair<std::string_view, Flag> kFlags[]{
       {"silent", &ReaderModel::Faults::silent},
       {"noisy", &ReaderModel::Faults::garble},
       {"wrong-identify", &ReaderModel::Faults::wrongIdentify},
       {"power-glitch", &ReaderModel::Faults::powerGlitch},
       {"loader-forget", &ReaderModel::Faults::forgetImage}};
-  for (const auto& [flagName, flag] : flags) {
+  for (const auto& [flagName, flag] : kFlags) {
     if (name != flagName) continue;
-    if (!plainValue) return bad(name, value);
+    if (!plainValue) return badFaultValue(name, value);
     f.*flag = !off;
     return {};
   }
-  if (name == u"start-in-loader") {
-    if (!plainValue || off) return bad(name, value);
+  if (name == "start-in-loader") {
+    if (!plainValue || off) return badFaultValue(name, value);
     reader.startInLoader();
     return {};
   }
-  if (name == u"loader-greeting") {
-    if (value != u"repeat" && value != u"once") return bad(name, value);
-    f.repeatGreeting = value == u"repeat";
+  if (name == "loader-greeting") {
+    if (value != "repeat" && value != "once") return badFaultValue(name, value);
+    f.repeatGreeting = value == "repeat";
     return {};
   }
-  if (name == u"extra" || name == u"leading") {
-    const QByteArray bytes = QByteArray::fromHex(value.toLatin1());
-    if (!off && (bytes.isEmpty() || bytes.toHex().compare(value.toLatin1(), Qt::CaseInsensitive)))
-      return bad(name, value);
-    (name == u"extra" ? f.extraBytes : f.leadingBytes) = off ? QByteArray() : bytes;
+  if (name == "extra" || name == "leading") {
+    const std::optional<Bytes> bytes = off ? Bytes() : faultHexBytes(value);
+    if (!bytes) return badFaultValue(name, value);
+    (name == "extra" ? f.extraBytes : f.leadingBytes) = *bytes;
     return {};
   }
-  if (name == u"loader-stall" || name == u"loader-unplug") {
-    const std::optional<int> n = off ? std::optional<int>(-1) : count(value);
-    if (!n) return bad(name, value);
-    (name == u"loader-stall" ? f.silentAfterLoaderFrames : f.unplugAfterLoaderFrames) = *n;
+  if (name == "loader-stall" || name == "loader-unplug") {
+    const std::optional<int> n = off ? std::optional<int>(-1) : faultCount(value);
+    if (!n) return badFaultValue(name, value);
+    (name == "loader-stall" ? f.silentAfterLoaderFrames : f.unplugAfterLoaderFrames) = *n;
     return {};
   }
-  if (name == u"loader-refuse" || name == u"loader-answer") {
+  if (name == "loader-refuse" || name == "loader-answer") {
     if (off) {
       f.loaderAnswer.reset();
       return {};
     }
-    const QStringList parts = value.split(u':');
-    if (parts.size() > 2) return bad(name, value);
+    const std::vector<std::string_view> parts = colonParts(value);
+    if (parts.size() > 2) return badFaultValue(name, value);
     const std::optional<std::uint8_t> byte = parts.size() == 2 ? byteOf(parts[1])
-                                             : name == u"loader-refuse"
+                                             : name == "loader-refuse"
                                                  ? std::optional(ReaderModel::kRefused)
                                                  : std::nullopt;
-    if (!byte) return bad(name, value);
-    if (name == u"loader-refuse") {
-      const std::optional<int> frame = count(parts[0]);
-      if (!frame) return bad(name, value);
+    if (!byte) return badFaultValue(name, value);
+    if (name == "loader-refuse") {
+      const std::optional<int> frame = faultCount(parts[0]);
+      if (!frame) return badFaultValue(name, value);
       f.loaderAnswer = ReaderModel::LoaderAnswer{Step::Frame, *byte, *frame};
     } else {
       const std::optional<Step> step = stepOf(parts[0]);
-      if (!step) return bad(name, value);
+      if (!step) return badFaultValue(name, value);
       f.loaderAnswer = ReaderModel::LoaderAnswer{*step, *byte};
     }
     return {};
   }
-  if (name == u"boot-seconds") {
-    bool ok = false;
-    const double seconds = value.toDouble(&ok);
-    if (!ok || seconds < 0) return bad(name, value);
-    reader.setRebootSeconds(seconds);
+  if (name == "boot-seconds") {
+    const std::optional<double> seconds = faultNumber(value);
+    if (!seconds || *seconds < 0) return badFaultValue(name, value);
+    reader.setRebootSeconds(*seconds);
     return {};
   }
-  return QStringLiteral("unknown fault \"%1\"").arg(name);
+  return unknownFault(name);
 }
 
 }  // namespace mv4700

@@ -1,7 +1,8 @@
 #pragma once
 
-#include <QList>
-#include <QString>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "sim/reader_model.h"
 
@@ -10,15 +11,15 @@ namespace mv4700 {
 // A fault an emulated reader can be switched into by name, the way
 // mv4700-sim takes them as options and as lines on its standard input.
 struct FaultSwitch {
-  QString name;
-  QString valueName;  // empty: a plain on/off switch
-  QString description;
+  std::string name;
+  std::string valueName;  // empty: a plain on/off switch
+  std::string description;
 };
 
-const QList<FaultSwitch>& readerFaultSwitches();
+const std::vector<FaultSwitch>& readerFaultSwitches();
 
 // Sets fault `name` on `reader`: "off" clears it, a plain switch takes "on"
 // (or nothing). Returns why the switch was refused, or an empty text.
-QString switchReaderFault(ReaderModel& reader, const QString& name, const QString& value);
+std::string switchReaderFault(ReaderModel& reader, std::string_view name, std::string_view value);
 
 }  // namespace mv4700

@@ -15,7 +15,7 @@ bool startsWith(const HidReport& report, std::initializer_list<std::uint8_t> byt
 
 }  // namespace
 
-void ReaderModel::storeProgram(const QByteArray& image) {
+void ReaderModel::storeProgram(const Bytes& image) {
   storedImage_ = image;
   versionText_ = imageVersionText(image);
   programErased_ = false;
@@ -44,25 +44,21 @@ bool ReaderModel::loaderFaultAt(LoaderStep step, int frame, std::uint8_t& byte) 
   return true;
 }
 
-QByteArray ReaderModel::usbLoaderReply(std::uint8_t status) const {
-  QByteArray reply(8, '\0');
-  reply[0] = 0x1B;
-  reply[1] = char(0xA8);
-  reply[2] = char(status);
-  return reply;
+Bytes ReaderModel::usbLoaderReply(std::uint8_t status) const {
+  return {0x1B, 0xA8, status, 0, 0, 0, 0, 0};
 }
 
 // Sends the loader's answer for `step`; a fault may replace its status byte
 // (the whole answer on RS232, the third byte on USB). False when the answer
 // was not a go-on: the loader then gives up the session itself.
-bool ReaderModel::sendLoaderAnswer(Link link, LoaderStep step, QByteArray reply, int frame) {
+bool ReaderModel::sendLoaderAnswer(Link link, LoaderStep step, Bytes reply, int frame) {
   std::uint8_t byte = 0;
   const bool faulty = loaderFaultAt(step, frame, byte);
   if (faulty) {
     if (link == Link::Serial)
-      reply = QByteArray(1, char(byte));
+      reply = {byte};
     else
-      reply[2] = char(byte);
+      reply[2] = byte;
   }
   answer(link, reply);
   if (!faulty || byte == kAck) return true;
@@ -80,27 +76,27 @@ bool ReaderModel::loaderCutOff() {
   return faults_.silentAfterLoaderFrames >= 0 && loaderFrames_ >= faults_.silentAfterLoaderFrames;
 }
 
-void ReaderModel::loaderSerialByte(char byte) {
+void ReaderModel::loaderSerialByte(std::uint8_t byte) {
   greetAgainAt_.reset();  // answered
   switch (loaderState_) {
     case LoaderState::WaitUpdate:
       if (loaderFramer_.push(byte)) loaderSerialCommand(loaderFramer_.command());
       return;
     case LoaderState::WaitSpeed:
-      if (static_cast<std::uint8_t>(byte) != kAck) break;
+      if (byte != kAck) break;
       loaderState_ = LoaderState::Data;
       receiver_.beginUnannounced();
-      sendLoaderAnswer(Link::Serial, LoaderStep::SpeedChange, QByteArray(1, char(kAck)));
+      sendLoaderAnswer(Link::Serial, LoaderStep::SpeedChange, {kAck});
       return;
     case LoaderState::Data: {
       if (!pendingFrameByte_) {
         pendingFrameByte_ = true;
-        frameByte_ = static_cast<std::uint8_t>(byte);
+        frameByte_ = byte;
         return;
       }
       pendingFrameByte_ = false;
       if (loaderCutOff()) return;
-      const auto mark = static_cast<std::uint8_t>(byte);
+      const std::uint8_t mark = byte;
       if (mark == 0x55) {
         loaderFrame(frameByte_, false);
         return;
@@ -114,12 +110,12 @@ void ReaderModel::loaderSerialByte(char byte) {
     default:
       break;
   }
-  answer(Link::Serial, QByteArray(1, char(kRefused)));
+  answer(Link::Serial, {kRefused});
   loaderAbort();
 }
 
-void ReaderModel::loaderSerialCommand(const QByteArray& command) {
-  if (command.size() == int(kEraseCommand.size())) {
+void ReaderModel::loaderSerialCommand(const Bytes& command) {
+  if (command.size() == kEraseCommand.size()) {
     startReboot();
     return;
   }
@@ -128,11 +124,11 @@ void ReaderModel::loaderSerialCommand(const QByteArray& command) {
     return;
   }
   if (command[2] != 0x02) {
-    answer(Link::Serial, QByteArray(1, char(kRefused)));
+    answer(Link::Serial, {kRefused});
     return;
   }
   // The answer leaves at 9600; the image comes at the higher speed.
-  if (sendLoaderAnswer(Link::Serial, LoaderStep::Update, QByteArray(1, char(kAck)))) {
+  if (sendLoaderAnswer(Link::Serial, LoaderStep::Update, {kAck})) {
     loaderState_ = LoaderState::WaitSpeed;
     loaderBaud_ = kLoaderDataBaud;
   }
@@ -141,24 +137,24 @@ void ReaderModel::loaderSerialCommand(const QByteArray& command) {
 // One image frame over RS232: a byte, or the end frame.
 void ReaderModel::loaderFrame(std::uint8_t byte, bool isEnd) {
   if (isEnd) {
-    const QByteArray image = receiver_.image();
-    if (!sendLoaderAnswer(Link::Serial, LoaderStep::End, QByteArray(1, char(kAck)))) return;
+    const Bytes image = receiver_.image();
+    if (!sendLoaderAnswer(Link::Serial, LoaderStep::End, {kAck})) return;
     if (!faults_.forgetImage) storeProgram(image);
     leaveLoader();
     return;
   }
   if (!receiver_.append(byte)) {
-    answer(Link::Serial, QByteArray(1, char(kRefused)));
+    answer(Link::Serial, {kRefused});
     loaderAbort();
     return;
   }
   const int frame = loaderFrames_++;
-  sendLoaderAnswer(Link::Serial, LoaderStep::Frame, QByteArray(1, char(kAck)), frame);
+  sendLoaderAnswer(Link::Serial, LoaderStep::Frame, {kAck}, frame);
 }
 
 void ReaderModel::answerUsbLoader(LoaderStep step, const HidReport& got, int frame) {
-  const QByteArray echo(reinterpret_cast<const char*>(got.data()) + 1, 8);
-  QByteArray last;
+  const Bytes echo(got.begin() + 1, got.end());
+  Bytes last;
   switch (usbLoaderReplies_) {
     case UsbLoaderReplies::EchoThenStatus:
       if (step == LoaderStep::Length) answer(Link::Usb, echo);
@@ -171,7 +167,7 @@ void ReaderModel::answerUsbLoader(LoaderStep step, const HidReport& got, int fra
       last = echo;
       break;
     case UsbLoaderReplies::StatusLast:
-      last = QByteArray(7, '\0') + char(kAck);
+      last = {0, 0, 0, 0, 0, 0, 0, kAck};
       break;
     case UsbLoaderReplies::None:
       return;
@@ -192,7 +188,7 @@ void ReaderModel::loaderReport(const HidReport& report) {
     return;
   }
   if (startsWith(report, {0x1B, 0x00})) {
-    execute(Link::Usb, QByteArray("\x1B\x00", 2));
+    execute(Link::Usb, {0x1B, 0x00});
     return;
   }
   if (!startsWith(report, {0x1B, 0xA8})) return;  // not meant for the loader
@@ -204,7 +200,8 @@ void ReaderModel::loaderReport(const HidReport& report) {
   switch (loaderState_) {
     case LoaderState::WaitUpdate:
       if (!startsWith(report, {0, 0, 0, 0, 0, 0}, 3)) return refuse();
-      if (sendLoaderAnswer(Link::Usb, LoaderStep::Update, QByteArray("\x1B\xA8JP-USB", 8)))
+      if (sendLoaderAnswer(Link::Usb, LoaderStep::Update,
+                           {0x1B, 0xA8, 'J', 'P', '-', 'U', 'S', 'B'}))
         loaderState_ = LoaderState::WaitLength;
       return;
     case LoaderState::WaitLength: {

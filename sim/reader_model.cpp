@@ -1,5 +1,6 @@
 #include "sim/reader_model.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "firmware/erase_command.h"
@@ -11,20 +12,28 @@ namespace {
 
 constexpr double kGreetingRepeatSeconds = 0.1;
 
-const QByteArray kErase(reinterpret_cast<const char*>(kEraseCommand.data()), kEraseCommand.size());
+CommandFramer::Shape eraseShape() {
+  return {Bytes(kEraseCommand.begin(), kEraseCommand.end()), int(kEraseCommand.size())};
+}
 
 std::vector<CommandFramer::Shape> programShapes() {
-  return {{QByteArray("\x1B\x00", 2), 2},
-          {QByteArray("\x1B\x01", 2), 2},
-          {QByteArray("\x1B\x1C\x00\x10\x1F", 5), 5},
-          {QByteArray("\x1B\x1D\x00\x10\x1F", 5), 36},
-          {QByteArray("\x1B\x21\x01\xFF", 4), 4},
-          {kErase, int(kErase.size())}};
+  return {{{0x1B, 0x00}, 2},
+          {{0x1B, 0x01}, 2},
+          {{0x1B, 0x1C, 0x00, 0x10, 0x1F}, 5},
+          {{0x1B, 0x1D, 0x00, 0x10, 0x1F}, 36},
+          {{0x1B, 0x21, 0x01, 0xFF}, 4},
+          eraseShape()};
 }
 
 std::vector<CommandFramer::Shape> loaderShapes() {
-  return {
-      {QByteArray("\x1B\x00", 2), 2}, {QByteArray("\x1B\xA8", 2), 3}, {kErase, int(kErase.size())}};
+  return {{{0x1B, 0x00}, 2}, {{0x1B, 0xA8}, 3}, eraseShape()};
+}
+
+// A command's answer: its leading bytes, then a length byte and a text.
+Bytes withText(Bytes head, std::span<const std::uint8_t> text) {
+  head.push_back(static_cast<std::uint8_t>(text.size()));
+  head.insert(head.end(), text.begin(), text.end());
+  return head;
 }
 
 }  // namespace
@@ -32,7 +41,8 @@ std::vector<CommandFramer::Shape> loaderShapes() {
 ReaderModel::ReaderModel(Kind kind, Clock& clock)
     : kind_(kind),
       clock_(clock),
-      versionText_(kind == Kind::New ? "4700-01 Firmware V2.10" : "TQ-4700 Firmware V1.30"),
+      versionText_(
+          utf8ToLatin1(kind == Kind::New ? "4700-01 Firmware V2.10" : "TQ-4700 Firmware V1.30")),
       serialFramer_(programShapes()),
       usbFramer_(programShapes()),
       loaderFramer_(loaderShapes()) {}
@@ -55,7 +65,7 @@ void ReaderModel::runTimers() {
   while (mode_ == Mode::Loader && greetAgainAt_ && now() >= *greetAgainAt_) {
     const std::optional<double> event = std::exchange(eventTime_, *greetAgainAt_);
     *greetAgainAt_ += kGreetingRepeatSeconds;
-    answer(Link::Serial, QByteArray(1, char(kAck)));
+    answer(Link::Serial, {kAck});
     eventTime_ = event;
   }
 }
@@ -84,43 +94,48 @@ void ReaderModel::setSerialBaud(int baud) {
   programBaud_ = baud;
 }
 
-void ReaderModel::answer(Link link, QByteArray bytes) {
+void ReaderModel::answer(Link link, Bytes bytes) {
   if (faults_.silent) return;
   if (faults_.garble)
-    for (char& b : bytes) b = static_cast<char>(~b);
-  bytes = faults_.leadingBytes + bytes + faults_.extraBytes;
+    for (std::uint8_t& b : bytes) b = static_cast<std::uint8_t>(~b);
+  bytes.insert(bytes.begin(), faults_.leadingBytes.begin(), faults_.leadingBytes.end());
+  bytes.insert(bytes.end(), faults_.extraBytes.begin(), faults_.extraBytes.end());
   if (link == Link::Serial) {
-    serialOut_.push_back({serialBaud(), bytes, now()});
+    serialOut_.push_back({serialBaud(), std::move(bytes), now()});
     return;
   }
-  for (qsizetype at = 0; at < bytes.size(); at += 8) {
+  for (std::size_t at = 0; at < bytes.size(); at += 8) {
     HidReport report{};
-    const QByteArray chunk = bytes.mid(at, 8);
-    std::copy(chunk.begin(), chunk.end(), report.begin() + 1);
+    const std::size_t n = std::min<std::size_t>(8, bytes.size() - at);
+    std::copy_n(bytes.begin() + at, n, report.begin() + 1);
     reportsOut_.push_back(report);
   }
 }
 
-void ReaderModel::execute(Link link, const QByteArray& command) {
-  switch (static_cast<std::uint8_t>(command[1])) {
+void ReaderModel::execute(Link link, const Bytes& command) {
+  switch (command[1]) {
     case 0x00: {  // identify: length and model text
-      QByteArray text = kind_ == Kind::New ? "4700I01" : "TQ-4700";
-      if (faults_.wrongIdentify) text.replace("4700", "4800");
-      answer(link, QByteArray("\x1B\x00", 2) + char(text.size()) + text);
+      std::string text = kind_ == Kind::New ? "4700I01" : "TQ-4700";
+      if (faults_.wrongIdentify) text.replace(text.find("4700"), 4, "4800");
+      answer(link, withText({0x1B, 0x00}, bytesOf(text)));
       break;
     }
     case 0x01: {
-      const QByteArray text = versionText_.left(255);
-      answer(link, QByteArray("\x1B\x01", 2) + char(text.size()) + text);
+      const std::size_t length = std::min<std::size_t>(versionText_.size(), 255);
+      answer(link, withText({0x1B, 0x01}, std::span(versionText_).first(length)));
       break;
     }
-    case 0x1C:
-      answer(link, QByteArray("\x1B\x1C\x00\x10\x1F", 5) + settings_.toByteArray());
+    case 0x1C: {
+      Bytes reply{0x1B, 0x1C, 0x00, 0x10, 0x1F};
+      const Bytes store = settings_.toBytes();
+      reply.insert(reply.end(), store.begin(), store.end());
+      answer(link, std::move(reply));
       break;
+    }
     case 0x1D: {
       // The acknowledgement still leaves at the old speed; a new baud code
       // takes effect for what follows.
-      answer(link, QByteArray("\x1B\x1D\x00\x10\x01\xAA", 6));
+      answer(link, {0x1B, 0x1D, 0x00, 0x10, 0x01, 0xAA});
       std::copy(command.begin() + 5, command.end(), settings_.bytes().begin());
       const int baud = ReaderSettings::baudOfCode(settings_.at(ReaderSettings::kBaud));
       if (baud) programBaud_ = baud;
@@ -137,16 +152,16 @@ void ReaderModel::execute(Link link, const QByteArray& command) {
   }
 }
 
-void ReaderModel::receiveSerial(const QByteArray& bytes, int lineBaud,
+void ReaderModel::receiveSerial(std::span<const std::uint8_t> bytes, int lineBaud,
                                 std::optional<double> heardAt) {
   const std::optional<double> event = std::exchange(eventTime_, heardAt);
   receiveSerialNow(bytes, lineBaud);
   eventTime_ = event;
 }
 
-void ReaderModel::receiveSerialNow(const QByteArray& bytes, int lineBaud) {
+void ReaderModel::receiveSerialNow(std::span<const std::uint8_t> bytes, int lineBaud) {
   runTimers();
-  for (char byte : bytes) {
+  for (const std::uint8_t byte : bytes) {
     if (mode_ == Mode::Rebooting || mode_ == Mode::Unplugged) return;
     if (lineBaud != serialBaud()) {
       // A frame at the wrong speed: the UART flags it and the byte is lost.
@@ -183,7 +198,7 @@ void ReaderModel::receiveReport(const HidReport& report) {
     return;
   }
   for (int i = 1; i < 9 && mode_ == Mode::Program; ++i)
-    if (usbFramer_.push(static_cast<char>(report[i]))) execute(Link::Usb, usbFramer_.command());
+    if (usbFramer_.push(report[i])) execute(Link::Usb, usbFramer_.command());
 }
 
 std::optional<HidReport> ReaderModel::takeReport() {
@@ -198,11 +213,11 @@ void ReaderModel::usbReleased() {
   if (mode_ == Mode::Loader && loaderState_ == LoaderState::Complete) leaveLoader();
 }
 
-QByteArray ReaderModel::touchText() const {
+Bytes ReaderModel::touchText() const {
   return buttonTouchText(settings_, buttonId_);
 }
 
-QByteArray ReaderModel::removeText() const {
+Bytes ReaderModel::removeText() const {
   return buttonRemoveText(settings_);
 }
 
@@ -211,7 +226,7 @@ void ReaderModel::touch() {
 }
 
 void ReaderModel::remove() {
-  if (mode() == Mode::Program && !removeText().isEmpty())
+  if (mode() == Mode::Program && !removeText().empty())
     serialOut_.push_back({programBaud_, removeText(), now()});
 }
 
@@ -226,7 +241,7 @@ void ReaderModel::replug() {
   if (mode_ != Mode::Unplugged) return;
   // The line is low for a moment while the reader's UART starts.
   if (faults_.powerGlitch)
-    serialOut_.push_back({programErased_ ? kLoaderBaud : programBaud_, QByteArray(1, '\0'), now()});
+    serialOut_.push_back({programErased_ ? kLoaderBaud : programBaud_, {0x00}, now()});
   if (programErased_)
     startLoader();
   else
@@ -252,7 +267,7 @@ void ReaderModel::startLoader() {
   mode_ = Mode::Loader;
   loaderAbort();
   usbEraseHalf_ = false;
-  sendLoaderAnswer(Link::Serial, LoaderStep::Ready, QByteArray(1, char(kAck)));
+  sendLoaderAnswer(Link::Serial, LoaderStep::Ready, {kAck});
   if (faults_.repeatGreeting) greetAgainAt_ = now() + kGreetingRepeatSeconds;
 }
 

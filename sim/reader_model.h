@@ -1,13 +1,16 @@
 #pragma once
 
-#include <QByteArray>
 #include <array>
 #include <cstdint>
 #include <deque>
 #include <optional>
+#include <span>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "seams/clock.h"
+#include "seams/text.h"
 #include "sim/command_framer.h"
 #include "sim/image_receiver.h"
 #include "sim/reader_settings.h"
@@ -20,7 +23,7 @@ using HidReport = std::array<std::uint8_t, 9>;  // report id 0 + 8 bytes
 // (on its clock) it sends them at.
 struct SerialBurst {
   int baud;
-  QByteArray bytes;
+  Bytes bytes;
   double sentAt = 0;
 };
 
@@ -60,8 +63,8 @@ class ReaderModel {
     bool silent = false;          // hears everything, answers nothing
     bool wrongIdentify = false;   // identifies as a "4800"
     bool garble = false;          // every answer byte inverted
-    QByteArray extraBytes;        // appended to every answer
-    QByteArray leadingBytes;      // put before every answer
+    Bytes extraBytes;             // appended to every answer
+    Bytes leadingBytes;           // put before every answer
     bool powerGlitch = false;     // a stray 00 on the line when the power comes back
     bool repeatGreeting = false;  // the loader sends its ready byte every 100 ms until answered
     bool forgetImage = false;     // the loader acknowledges everything and stores nothing
@@ -85,8 +88,9 @@ class ReaderModel {
   // Sets the program's speed (and the baud code in its store).
   void setSerialBaud(int baud);
 
-  QByteArray versionText() const { return versionText_; }
-  void setVersionText(const QByteArray& text) { versionText_ = text; }
+  // The text the program reports as its version (Latin-1 on the line).
+  std::string versionText() const { return latin1ToUtf8(versionText_); }
+  void setVersionText(std::string_view text) { versionText_ = utf8ToLatin1(text); }
   std::uint64_t buttonId() const { return buttonId_; }
   void setButtonId(std::uint64_t id) { buttonId_ = id; }
   // Time from the erase command until the loader is up (USB: back on the bus).
@@ -99,7 +103,8 @@ class ReaderModel {
   // reader's receiver and only break off a command being collected. A line
   // model that knows when the bytes came in passes `heardAt` (on the clock),
   // so the answers start from that moment rather than from now.
-  void receiveSerial(const QByteArray& bytes, int lineBaud, std::optional<double> heardAt = {});
+  void receiveSerial(std::span<const std::uint8_t> bytes, int lineBaud,
+                     std::optional<double> heardAt = {});
   std::vector<SerialBurst> takeSerialOutput();
   // When the reader acts by itself next (its loader coming up), if it will.
   std::optional<double> nextTimerAt() const;
@@ -116,8 +121,8 @@ class ReaderModel {
 
   // iButton: the text a touch or a removal produces; touch() and remove()
   // also send it on the serial line (on USB the host gets it as keystrokes).
-  QByteArray touchText() const;
-  QByteArray removeText() const;
+  Bytes touchText() const;
+  Bytes removeText() const;
   void touch();
   void remove();
 
@@ -130,7 +135,7 @@ class ReaderModel {
   void startInLoader();
 
   // The last program the loader stored completely.
-  const QByteArray& storedImage() const { return storedImage_; }
+  const Bytes& storedImage() const { return storedImage_; }
 
  private:
   enum class LoaderState { WaitUpdate, WaitLength, WaitSpeed, Data, Complete };
@@ -141,28 +146,28 @@ class ReaderModel {
   // The moment the reader acts at: the moment of the event it handles, else now.
   double now();
   void runTimers();
-  void receiveSerialNow(const QByteArray& bytes, int lineBaud);
-  void answer(Link link, QByteArray bytes);
-  void execute(Link link, const QByteArray& command);
+  void receiveSerialNow(std::span<const std::uint8_t> bytes, int lineBaud);
+  void answer(Link link, Bytes bytes);
+  void execute(Link link, const Bytes& command);
   void startReboot();
   void startLoader();
   void startProgram();
 
   // The loader (reader_loader.cpp).
-  void loaderSerialByte(char byte);
-  void loaderSerialCommand(const QByteArray& command);
+  void loaderSerialByte(std::uint8_t byte);
+  void loaderSerialCommand(const Bytes& command);
   void loaderReport(const HidReport& report);
   void loaderFrame(std::uint8_t byte, bool isEnd);
-  bool sendLoaderAnswer(Link link, LoaderStep step, QByteArray reply, int frame = 0);
+  bool sendLoaderAnswer(Link link, LoaderStep step, Bytes reply, int frame = 0);
   void loaderAbort();
   // The loader wrote a whole program: a power-up now starts it.
-  void storeProgram(const QByteArray& image);
+  void storeProgram(const Bytes& image);
   // The loader is done: it starts the program it holds, or, with none, waits
   // for a new one.
   void leaveLoader();
   bool loaderCutOff();
   bool loaderFaultAt(LoaderStep step, int frame, std::uint8_t& byte) const;
-  QByteArray usbLoaderReply(std::uint8_t status) const;
+  Bytes usbLoaderReply(std::uint8_t status) const;
   // The replies to a length or data report in the set layout; a fault
   // replaces the status of the last one.
   void answerUsbLoader(LoaderStep step, const HidReport& got, int frame = 0);
@@ -172,7 +177,7 @@ class ReaderModel {
   Mode mode_ = Mode::Program;
   ReaderSettings settings_;
   int programBaud_ = 9600;
-  QByteArray versionText_;
+  Bytes versionText_;  // Latin-1
   std::uint64_t buttonId_ = 0x2C00000A1B3D4E01ull;
   double rebootSeconds_ = 2.0;
   double rebootEnds_ = 0;
@@ -197,7 +202,7 @@ class ReaderModel {
   std::uint8_t frameByte_ = 0;
   bool usbEraseHalf_ = false;
   ImageReceiver receiver_;
-  QByteArray storedImage_;
+  Bytes storedImage_;
 };
 
 }  // namespace mv4700

@@ -18,20 +18,21 @@ ReaderSettings::ReaderSettings() {
   bytes_[kCapsLock] = 0;
 }
 
-QByteArray ReaderSettings::toByteArray() const {
-  return QByteArray(reinterpret_cast<const char*>(bytes_.data()), kSize);
+Bytes ReaderSettings::toBytes() const {
+  return Bytes(bytes_.begin(), bytes_.end());
 }
 
-QByteArray ReaderSettings::text(Offset lengthOffset) const {
+Bytes ReaderSettings::text(Offset lengthOffset) const {
   const int length = std::min<int>(bytes_[lengthOffset], kTextSize);
-  return QByteArray(reinterpret_cast<const char*>(bytes_.data()) + lengthOffset + 1, length);
+  const auto first = bytes_.begin() + lengthOffset + 1;
+  return Bytes(first, first + length);
 }
 
-void ReaderSettings::setText(Offset lengthOffset, const QByteArray& text) {
-  const int length = std::min<int>(text.size(), kTextSize);
+void ReaderSettings::setText(Offset lengthOffset, std::span<const std::uint8_t> text) {
+  const int length = std::min<int>(static_cast<int>(text.size()), kTextSize);
   bytes_[lengthOffset] = static_cast<std::uint8_t>(length);
   for (int i = 0; i < kTextSize; ++i)
-    bytes_[lengthOffset + 1 + i] = i < length ? static_cast<std::uint8_t>(text[i]) : 0x20;
+    bytes_[lengthOffset + 1 + i] = i < length ? text[i] : std::uint8_t{0x20};
 }
 
 int ReaderSettings::baudOfCode(std::uint8_t code) {

@@ -1,8 +1,10 @@
 #pragma once
 
-#include <QByteArray>
 #include <array>
 #include <cstdint>
+#include <span>
+
+#include "seams/text.h"
 
 namespace mv4700 {
 
@@ -31,15 +33,15 @@ class ReaderSettings {
 
   std::array<std::uint8_t, kSize>& bytes() { return bytes_; }
   const std::array<std::uint8_t, kSize>& bytes() const { return bytes_; }
-  QByteArray toByteArray() const;
+  Bytes toBytes() const;
 
   std::uint8_t at(Offset offset) const { return bytes_[offset]; }
   void set(Offset offset, std::uint8_t value) { bytes_[offset] = value; }
 
   // A text as the firmware uses it: its length byte, clipped to the seven slots.
-  QByteArray text(Offset lengthOffset) const;
+  Bytes text(Offset lengthOffset) const;
   // Stores `text` (cut to seven bytes) with its length, padded with blanks.
-  void setText(Offset lengthOffset, const QByteArray& text);
+  void setText(Offset lengthOffset, std::span<const std::uint8_t> text);
 
   // Line speed of a baud code, or 0 for a code the firmware does not know.
   static int baudOfCode(std::uint8_t code);

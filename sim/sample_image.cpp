@@ -1,5 +1,8 @@
 #include "sim/sample_image.h"
 
+#include <algorithm>
+#include <string_view>
+
 #include "sim/image_receiver.h"
 
 namespace mv4700 {
@@ -8,30 +11,32 @@ namespace {
 
 constexpr int kMarkerOffset = 0x30;
 constexpr int kVersionOffset = 0x40;
-const QByteArray kMarker = "4700IV";
+constexpr std::string_view kMarker = "4700IV";
 
-void putAddress(QByteArray& image, int at, int offset) {
+void putAddress(Bytes& image, int at, int offset) {
   const int address = kImageBase + offset;
-  image[at] = static_cast<char>(address >> 8);
-  image[at + 1] = static_cast<char>(address & 0xFF);
+  image[at] = static_cast<std::uint8_t>(address >> 8);
+  image[at + 1] = static_cast<std::uint8_t>(address & 0xFF);
 }
 
 }  // namespace
 
-int sampleImageMinimumLength(const QByteArray& version) {
-  return kVersionOffset + int(version.size()) + 1;
+int sampleImageMinimumLength(std::string_view version) {
+  return kVersionOffset + static_cast<int>(characterCount(version)) + 1;
 }
 
-QByteArray makeSampleImage(int length, const QByteArray& version) {
+Bytes makeSampleImage(int length, std::string_view version) {
+  const Bytes versionBytes = utf8ToLatin1(version);
   if (length < sampleImageMinimumLength(version) || length > ImageReceiver::kMaxLength ||
-      version.contains('\0'))
+      std::find(versionBytes.begin(), versionBytes.end(), 0) != versionBytes.end())
     return {};
-  QByteArray image(length, '\0');
-  for (int i = 0; i < length; ++i) image[i] = static_cast<char>((i * 37 + 11) & 0xFF);
+  Bytes image(length);
+  for (int i = 0; i < length; ++i) image[i] = static_cast<std::uint8_t>((i * 37 + 11) & 0xFF);
   putAddress(image, 28, kVersionOffset);
   putAddress(image, 36, kMarkerOffset);
-  image.replace(kMarkerOffset, kMarker.size(), kMarker);
-  image.replace(kVersionOffset, version.size() + 1, version + '\0');
+  std::copy(kMarker.begin(), kMarker.end(), image.begin() + kMarkerOffset);
+  std::copy(versionBytes.begin(), versionBytes.end(), image.begin() + kVersionOffset);
+  image[kVersionOffset + versionBytes.size()] = 0;
   return image;
 }
 

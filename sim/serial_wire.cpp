@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace mv4700 {
 
@@ -14,7 +15,7 @@ namespace {
 int frameBit(const WireByte& b, int k) {
   if (b.baud <= 0 || k == 0) return 0;
   if (k >= 9) return 1;
-  return (static_cast<std::uint8_t>(b.byte) >> (k - 1)) & 1;
+  return (b.byte >> (k - 1)) & 1;
 }
 
 double unitRandom(std::mt19937& random) {
@@ -29,7 +30,7 @@ std::vector<HeardByte> withLineErrors(std::vector<HeardByte> heard, const LineFa
   for (HeardByte h : heard) {
     if (faults.dropRate > 0 && unitRandom(random) < faults.dropRate) continue;
     if (faults.bitErrorRate > 0 && unitRandom(random) < faults.bitErrorRate)
-      h.byte = static_cast<char>(h.byte ^ (1 << (random() % 8)));
+      h.byte = static_cast<std::uint8_t>(h.byte ^ (1 << (random() % 8)));
     kept.push_back(h);
   }
   return kept;
@@ -37,11 +38,11 @@ std::vector<HeardByte> withLineErrors(std::vector<HeardByte> heard, const LineFa
 
 }  // namespace
 
-void WireLane::send(const QByteArray& bytes, int baud, double from) {
+void WireLane::send(std::span<const std::uint8_t> bytes, int baud, double from) {
   // A frame the port could not form still takes the line's time.
   const double step = paced_ ? byteSeconds(baud > 0 ? baud : 9600) : 0;
   double at = std::max({from, freeAt_, decided_});
-  for (char byte : bytes) {
+  for (const std::uint8_t byte : bytes) {
     bytes_.push_back({from, at, at + step, baud, byte});
     at += step;
   }
@@ -107,7 +108,7 @@ std::vector<HeardByte> WireLane::takeWhole(double now, const SpeedAt& speedAt) {
     // The receiver must run at the byte's speed from its start to its end;
     // otherwise it sees only a broken frame.
     const bool clean = b.baud > 0 && speedAt(b.sentAt) == b.baud && speedAt(b.arrivesAt) == b.baud;
-    heard.push_back({clean ? b.byte : '\0', b.arrivesAt, !clean});
+    heard.push_back({clean ? b.byte : std::uint8_t{0}, b.arrivesAt, !clean});
   }
   return heard;
 }
@@ -133,7 +134,7 @@ std::vector<HeardByte> WireLane::takeResampled(double now, const SpeedAt& speedA
       const auto b = std::find_if(bytes_.begin(), bytes_.end(),
                                   [&](const WireByte& w) { return w.arrivesAt > *start; });
       if (b->arrivesAt > now) return heard;
-      heard.push_back({'\0', b->arrivesAt, true});
+      heard.push_back({0, b->arrivesAt, true});
       decided_ = b->arrivesAt;
       continue;
     }
@@ -144,7 +145,7 @@ std::vector<HeardByte> WireLane::takeResampled(double now, const SpeedAt& speedA
     for (int k = 1; k <= 8; ++k)
       value |= static_cast<std::uint8_t>(levelAt(*start + (k + 0.5) * bit) << (k - 1));
     const bool framingError = levelAt(*start + 9.5 * bit) == 0;
-    heard.push_back({static_cast<char>(value), in, framingError});
+    heard.push_back({value, in, framingError});
     decided_ = *start + 9.5 * bit;
   }
 }
@@ -197,7 +198,7 @@ int WireModel::toolSpeedAt(double at) const {
   return baud;
 }
 
-void WireModel::toolSends(const QByteArray& bytes, double at) {
+void WireModel::toolSends(std::span<const std::uint8_t> bytes, double at) {
   toReader_.send(bytes, toolSpeeds_.empty() ? -1 : toolSpeeds_.back().second, at);
 }
 
@@ -206,30 +207,30 @@ std::vector<HeardByte> WireModel::readerHears(double now, const std::function<in
       now, [&readerBaud](double) { return readerBaud(); }, faults_, random_);
 }
 
-void WireModel::readerSends(const QByteArray& bytes, int baud, double at) {
+void WireModel::readerSends(std::span<const std::uint8_t> bytes, int baud, double at) {
   toTool_.send(bytes, baud, at);
 }
 
-QByteArray WireModel::toolHears(double now) {
-  QByteArray handed;
-  const auto handOver = [&](const QByteArray& bytes, double at) {
-    handed += bytes;
+Bytes WireModel::toolHears(double now) {
+  Bytes handed;
+  const auto handOver = [&](std::span<const std::uint8_t> bytes, double at) {
+    handed.insert(handed.end(), bytes.begin(), bytes.end());
     lastInAtTool_ = std::max(lastInAtTool_, at);
   };
   const auto speedAt = [this](double at) { return toolSpeedAt(at); };
   for (const HeardByte& h : toTool_.take(now, speedAt, faults_, random_)) {
     // Without the garbage fault a broken frame is simply not there.
     if (h.framingError && !faults_.wrongSpeedGarbage) continue;
-    const char byte = h.framingError ? '\0' : h.byte;
+    const std::uint8_t byte = h.framingError ? 0 : h.byte;
     if (adapterLatency_ <= 0) {
-      handOver(QByteArray(1, byte), h.at);
+      handOver(std::span(&byte, 1), h.at);
       continue;
     }
-    if (!packet_.isEmpty() && h.at > packetDue_) handOver(std::exchange(packet_, {}), packetDue_);
-    if (packet_.isEmpty()) packetDue_ = h.at + adapterLatency_;
-    packet_ += byte;
+    if (!packet_.empty() && h.at > packetDue_) handOver(std::exchange(packet_, {}), packetDue_);
+    if (packet_.empty()) packetDue_ = h.at + adapterLatency_;
+    packet_.push_back(byte);
   }
-  if (!packet_.isEmpty() && packetDue_ <= now) handOver(std::exchange(packet_, {}), packetDue_);
+  if (!packet_.empty() && packetDue_ <= now) handOver(std::exchange(packet_, {}), packetDue_);
   // Speeds long gone judge nothing that is still on the way.
   while (toolSpeeds_.size() > 1 && toolSpeeds_[1].first < now - 1.0 && toTool_.empty())
     toolSpeeds_.erase(toolSpeeds_.begin());
@@ -242,7 +243,7 @@ std::optional<double> WireModel::nextDue(int readerBaud) const {
     if (at && (!next || *at < *next)) next = at;
   };
   sooner(toTool_.nextDue(toolSpeeds_.empty() ? -1 : toolSpeeds_.back().second, faults_));
-  if (!packet_.isEmpty()) sooner(packetDue_);
+  if (!packet_.empty()) sooner(packetDue_);
   return next;
 }
 

@@ -1,12 +1,14 @@
 #pragma once
 
-#include <QByteArray>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <optional>
 #include <random>
+#include <span>
 #include <vector>
+
+#include "seams/text.h"
 
 namespace mv4700 {
 
@@ -24,13 +26,13 @@ struct WireByte {
   double sentAt;
   double arrivesAt;
   int baud;
-  char byte;
+  std::uint8_t byte;
 };
 
 // What a receiving UART made of the line: a byte, the moment it was fully in,
 // and whether its stop bit was missing (a frame at another speed).
 struct HeardByte {
-  char byte;
+  std::uint8_t byte;
   double at;
   bool framingError;
 };
@@ -56,7 +58,7 @@ class WireLane {
   void setPaced(bool paced) { paced_ = paced; }
   // Queues `bytes` sent at `baud`; the first leaves at `from` or once the
   // line is free.
-  void send(const QByteArray& bytes, int baud, double from);
+  void send(std::span<const std::uint8_t> bytes, int baud, double from);
   // The sender's speed changes at `at`: bytes that have not begun to leave
   // by then leave at `baud` (a byte already leaving ends at its old speed).
   void changeSpeedFrom(double at, int baud);
@@ -108,14 +110,14 @@ class WireModel {
   void toolSpeed(double at, int baud);
   int toolSpeedAt(double at) const;
   // The tool wrote `bytes` at `at`; they leave at its port's speed then.
-  void toolSends(const QByteArray& bytes, double at);
+  void toolSends(std::span<const std::uint8_t> bytes, double at);
   // What the reader, listening at readerBaud(), has heard by `now`.
   std::vector<HeardByte> readerHears(double now, const std::function<int()>& readerBaud);
   // The reader sends `bytes` at `baud` from `at`.
-  void readerSends(const QByteArray& bytes, int baud, double at);
+  void readerSends(std::span<const std::uint8_t> bytes, int baud, double at);
   // What the tool's port has been handed by `now`. A byte with a framing
   // error reads as 0, as from a raw port that neither ignores nor marks them.
-  QByteArray toolHears(double now);
+  Bytes toolHears(double now);
   // The next moment something is due on either side.
   std::optional<double> nextDue(int readerBaud) const;
   // When the last byte handed to the tool was fully in: nothing it says in
@@ -131,7 +133,7 @@ class WireModel {
   std::mt19937 random_;
   double adapterLatency_ = 0;
   std::vector<std::pair<double, int>> toolSpeeds_;  // (from when, baud)
-  QByteArray packet_;                               // in the adapter, not handed over yet
+  Bytes packet_;                                    // in the adapter, not handed over yet
   double packetDue_ = 0;
   double lastInAtTool_ = 0;
 };

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "seams/qt_bridge.h"
+
 namespace mv4700 {
 
 namespace {
@@ -91,23 +93,21 @@ SimHidLibrary::OpenHandle* SimHidLibrary::live(HidHandle handle) {
 
 QByteArray SimHidLibrary::storedImage(std::size_t index) const {
   const std::lock_guard<std::mutex> lock(bus_->mutex);
-  return devices_.at(index).reader->storedImage();
+  return qtBytes(devices_.at(index).reader->storedImage());
 }
 
 QString SimHidLibrary::touch(std::size_t index) {
   const std::lock_guard<std::mutex> lock(bus_->mutex);
   ReaderModel& r = reader(index);
-  return r.usbPresent() && r.mode() == ReaderModel::Mode::Program
-             ? QString::fromLatin1(r.touchText())
-             : QString();
+  return r.usbPresent() && r.mode() == ReaderModel::Mode::Program ? qt(latin1ToUtf8(r.touchText()))
+                                                                  : QString();
 }
 
 QString SimHidLibrary::remove(std::size_t index) {
   const std::lock_guard<std::mutex> lock(bus_->mutex);
   ReaderModel& r = reader(index);
-  return r.usbPresent() && r.mode() == ReaderModel::Mode::Program
-             ? QString::fromLatin1(r.removeText())
-             : QString();
+  return r.usbPresent() && r.mode() == ReaderModel::Mode::Program ? qt(latin1ToUtf8(r.removeText()))
+                                                                  : QString();
 }
 
 std::uint32_t SimHidLibrary::GetNumHidDevices(std::uint16_t vid, std::uint16_t pid) {

@@ -10,8 +10,10 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <vector>
 
+#include "seams/qt_bridge.h"
 #include "sim/line_faults.h"
 #include "sim/pty_server.h"
 #include "sim/reader_faults.h"
@@ -26,10 +28,11 @@ namespace {
 // emulator's own, so that a flash of it shows in the version read back.
 constexpr char kSampleVersionText[] = "4700-01 Firmware V2.11 (sample)";
 
-int makeImage(const QString& path, const QString& lengthText, const QByteArray& version) {
+int makeImage(const QString& path, const QString& lengthText, const std::string& version) {
   bool ok = lengthText.isEmpty();
   const int length = ok ? ImageReceiver::kMaxLength : lengthText.toInt(&ok);
-  const QByteArray image = ok ? makeSampleImage(length, version) : QByteArray();
+  // Bridge to the sample image's Bytes; goes when this file leaves Qt.
+  const QByteArray image = ok ? qtBytes(makeSampleImage(length, version)) : QByteArray();
   if (image.isEmpty()) {
     std::fprintf(stderr, "mv4700-sim: --length must be %d to %d for this version text\n",
                  sampleImageMinimumLength(version), ImageReceiver::kMaxLength);
@@ -41,6 +44,22 @@ int makeImage(const QString& path, const QString& lengthText, const QByteArray& 
     return 1;
   }
   return 0;
+}
+
+// Every fault switch, the reader's and the line's. Bridge to their std::string
+// texts; goes when this file leaves Qt.
+struct QtFaultSwitch {
+  QString name;
+  QString valueName;
+  QString description;
+};
+
+QList<QtFaultSwitch> faultSwitches() {
+  QList<QtFaultSwitch> all;
+  for (const auto* switches : {&readerFaultSwitches(), &lineFaultSwitches()})
+    for (const FaultSwitch& f : *switches)
+      all.append({qt(f.name), qt(f.valueName), qt(f.description)});
+  return all;
 }
 
 QString helpText() {
@@ -67,7 +86,7 @@ QString helpText() {
       "                 whose path is printed as a new line (with several readers after\n"
       "                 the reader's number), and set in --link\n"
       "  reply-delay S  seconds from a command's last byte to the answer's first\n";
-  for (const FaultSwitch& f : readerFaultSwitches() + lineFaultSwitches()) {
+  for (const QtFaultSwitch& f : faultSwitches()) {
     const QString usage = f.name + u' ' + (f.valueName.isEmpty() ? "[on]" : f.valueName);
     text += usage.size() < 14
                 ? QStringLiteral("  %1 %2\n").arg(usage, -14).arg(f.description)
@@ -173,7 +192,7 @@ int main(int argc, char** argv) {
                                   "N");
   parser.addOptions({readersOption, model, baud, version, id, wireTime, link, replyDelay});
   QList<QCommandLineOption> faultOptions;
-  for (const FaultSwitch& f : readerFaultSwitches() + lineFaultSwitches()) {
+  for (const QtFaultSwitch& f : faultSwitches()) {
     const QString text = f.description[0].toUpper() + f.description.mid(1) + u'.';
     faultOptions << (f.valueName.isEmpty() ? QCommandLineOption(f.name, text)
                                            : QCommandLineOption(f.name, text, f.valueName));
@@ -185,7 +204,7 @@ int main(int argc, char** argv) {
   if (parser.isSet(makeImageOption))
     return makeImage(
         parser.value(makeImageOption), parser.value(length),
-        parser.isSet(version) ? parser.value(version).toLatin1() : QByteArray(kSampleVersionText));
+        parser.isSet(version) ? str(parser.value(version)) : std::string(kSampleVersionText));
 
   const auto bad = [] {
     std::fprintf(stderr, "mv4700-sim: bad option; see --help\n");
@@ -220,7 +239,7 @@ int main(int argc, char** argv) {
     auto served = std::make_unique<ReaderOnPty>(
         kind == "new" ? ReaderModel::Kind::New : ReaderModel::Kind::Old, speed);
     ReaderModel& reader = served->reader();
-    if (parser.isSet(version)) reader.setVersionText((*versions)[k].toLatin1());
+    if (parser.isSet(version)) reader.setVersionText(str((*versions)[k]));
     if (parser.isSet(id)) reader.setButtonId(buttonId);
     served->server().setWireTime(parser.isSet(wireTime));
     for (const QString& command : starting) {

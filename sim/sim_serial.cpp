@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "link/serial_failures.h"
+#include "seams/qt_bridge.h"
 
 namespace mv4700 {
 
@@ -66,12 +67,12 @@ void SimSerialService::runLine(double now) {
   Slot& s = slots_[openPort_ - 1];
   ReaderModel& r = *s.reader;
   for (const HeardByte& in : s.line.readerHears(now, [&r] { return r.serialBaud(); }))
-    r.receiveSerial(QByteArray(1, in.byte), in.framingError ? -1 : r.serialBaud(), in.at);
+    r.receiveSerial(std::span(&in.byte, 1), in.framingError ? -1 : r.serialBaud(), in.at);
   for (SerialBurst& burst : r.takeSerialOutput())
     s.line.readerSends(burst.bytes, burst.baud, burst.sentAt + replyDelay_);
-  const QByteArray handed = s.line.toolHears(now);
-  if (handed.isEmpty()) return;
-  received_ += handed;
+  const Bytes handed = s.line.toolHears(now);
+  if (handed.empty()) return;
+  received_ += qtBytes(handed);
   notify_ = true;
 }
 
@@ -99,7 +100,7 @@ void SimSerialService::setPortOpen(bool open) {
       ReaderModel& r = *s.reader;
       for (const HeardByte& in : s.line.readerHears(std::numeric_limits<double>::infinity(),
                                                     [&r] { return r.serialBaud(); }))
-        r.receiveSerial(QByteArray(1, in.byte), in.framingError ? -1 : r.serialBaud(), in.at);
+        r.receiveSerial(std::span(&in.byte, 1), in.framingError ? -1 : r.serialBaud(), in.at);
       s.line.clear();
     }
     openPort_ = 0;
@@ -130,7 +131,7 @@ void SimSerialService::output(const QByteArray& bytes) {
   runLine(now);
   Slot& s = slots_[openPort_ - 1];
   s.sent += bytes;
-  s.line.toolSends(bytes, now);
+  s.line.toolSends(mv4700::bytes(bytes), now);
 }
 
 QByteArray SimSerialService::input() {

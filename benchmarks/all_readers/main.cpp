@@ -25,6 +25,7 @@
 #include "benchmarks/arguments.h"
 #include "cli/cli.h"
 #include "seams/clock.h"
+#include "seams/qt_bridge.h"
 #include "sim/sample_image.h"
 #include "sim/sim_hid.h"
 #include "sim/sim_serial.h"
@@ -187,7 +188,7 @@ int main(int argc, char** argv) {
   const QString imagePath = dir.filePath("bench.bin");
   QFile file(imagePath);
   if (!file.open(QIODevice::WriteOnly) ||
-      file.write(makeSampleImage(length, kVersionText)) != length) {
+      file.write(qtBytes(makeSampleImage(length, kVersionText))) != length) {
     std::fprintf(stderr, "cannot write the image\n");
     return 1;
   }

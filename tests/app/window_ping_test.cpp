@@ -25,6 +25,7 @@
 #include "app/tool.h"
 #include "chooser/form2.h"
 #include "seams/clock.h"
+#include "seams/qt_bridge.h"
 #include "sim/sim_hid.h"
 #include "sim/sim_serial.h"
 #include "tests/firmware/image_files.h"
@@ -179,7 +180,7 @@ class WindowPingTest : public QObject {
     // The confirmation activates the main window, which runs the update.
     const Steady::time_point started = Steady::now();
     QTest::mouseClick(chooser->Command1, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(reader.storedImage() == image, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(qtBytes(reader.storedImage()) == image, 30000);
     const double seconds = std::chrono::duration<double>(Steady::now() - started).count();
     updating = false;
     // A ping still on its way is answered too.

@@ -10,12 +10,13 @@
 #include <chrono>
 #include <thread>
 
-#include "firmware/firmware_image.h"
-#include "firmware/fwupdate.h"
 #include "bench/bench_search.h"
 #include "bench/worker_thread.h"
+#include "firmware/firmware_image.h"
+#include "firmware/fwupdate.h"
 #include "link/serial_qt.h"
 #include "seams/clock.h"
+#include "seams/qt_bridge.h"
 #include "sim/sample_image.h"
 #include "sim/sim_hid.h"
 #include "tests/support/bench_helpers.h"
@@ -53,7 +54,7 @@ TEST(BenchWatchTest, ServesEachReaderOnceUntilItComesBack) {
   const QString imagePath = dir.filePath("image.bin");
   QFile file(imagePath);
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write(makeSampleImage(200, "WATCH 1"));
+  file.write(qtBytes(makeSampleImage(200, "WATCH 1")));
   file.close();
 
   CountingReport report;

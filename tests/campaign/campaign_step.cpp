@@ -7,6 +7,7 @@
 #include <QThread>
 #include <array>
 
+#include "seams/qt_bridge.h"
 #include "settings/plain_fields.h"
 #include "settings/settings_file.h"
 #include "sim/sample_image.h"
@@ -48,7 +49,7 @@ void settle() {
 
 CampaignBench::CampaignBench() {
   baseImage_ = dir_.filePath("base.bin");
-  putBytes(baseImage_, makeSampleImage(kImageFrames, kBaseVersion));
+  putBytes(baseImage_, qtBytes(makeSampleImage(kImageFrames, kBaseVersion.toStdString())));
 }
 
 void CampaignBench::startReader(int baud) {
@@ -220,7 +221,7 @@ StepOutcome CampaignBench::run(const Plan& plan, int step, std::mt19937& random)
     case Command::Flash:
     case Command::Rescue:
       askedVersion_ = QStringLiteral("CAMP %1.%2").arg(step / 100).arg(step % 100);
-      putBytes(image, makeSampleImage(kImageFrames, askedVersion_.toLatin1()));
+      putBytes(image, qtBytes(makeSampleImage(kImageFrames, str(askedVersion_))));
       arguments << "--yes"
                 << "flash";
       if (plan.command == Command::Rescue) arguments << "--rescue";

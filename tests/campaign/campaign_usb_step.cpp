@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "cli/cli.h"
+#include "seams/qt_bridge.h"
 #include "settings/plain_fields.h"
 #include "settings/settings_file.h"
 #include "settings/settings_image.h"
@@ -44,7 +45,7 @@ constexpr double kDataReports = 52 * 0.05;
 // The settings the reader holds, as `mv4700 read -o` would save them.
 QByteArray heldSettingsFile(const ReaderModel& reader) {
   QString reply = QString::fromLatin1(settingsImageHeader(kReadSettingsCommand));
-  reply += QString::fromLatin1(reader.settings().toByteArray());
+  reply += QString::fromLatin1(qtBytes(reader.settings().toBytes()));
   PlainFields fields;
   Unpacksettings(reply, true, fields);
   return settingsFileBytes(fields).value_or(QByteArray());
@@ -123,7 +124,7 @@ void WallWatchdog::watch() {
 
 // One reader on the emulator's HID library, no serial reader, virtual time.
 struct UsbBench::Rig {
-  Rig() { reader.setVersionText(kBaseVersion); }
+  Rig() { reader.setVersionText(kBaseVersion.toStdString()); }
 
   TestClock clock;
   SimHidLibrary hid{clock};
@@ -177,8 +178,8 @@ CommandRun runUsb(cli::Devices& devices, TestClock& clock, SimHidLibrary& hid, H
               .arg(r.status)
               .arg(r.seconds, 0, 'f', 3)
               .arg(tap.sent.size() - sentBefore)
-              .arg(QString::fromLatin1(modeName(reader.mode())),
-                   QString::fromLatin1(reader.versionText()), r.err.trimmed()));
+              .arg(QString::fromLatin1(modeName(reader.mode())), qt(reader.versionText()),
+                   r.err.trimmed()));
   }
   return r;
 }
@@ -189,7 +190,7 @@ QString switchLines(ReaderModel& reader, const QList<QByteArray>& lines) {
     const QString text = QString::fromLatin1(line);
     const QString name = text.section(u' ', 0, 0);
     if (name == u"replug") continue;  // every USB step replugs an unplugged reader
-    const QString why = switchReaderFault(reader, name, text.section(u' ', 1));
+    const QString why = qt(switchReaderFault(reader, str(name), str(text.section(u' ', 1))));
     if (!why.isEmpty()) return why;
   }
   return {};
@@ -199,7 +200,7 @@ QString switchLines(ReaderModel& reader, const QList<QByteArray>& lines) {
 
 UsbBench::UsbBench() {
   baseImage_ = dir_.filePath("usbbase.bin");
-  putBytes(baseImage_, makeSampleImage(kImageLength, kBaseVersion));
+  putBytes(baseImage_, qtBytes(makeSampleImage(kImageLength, kBaseVersion.toStdString())));
 }
 
 StepOutcome UsbBench::run(const Plan& plan, int step, std::mt19937& random) {
@@ -270,9 +271,9 @@ UsbBench::Known UsbBench::checkReader(Rig& rig) {
   known.answered = true;
   known.version = version.out.trimmed();
   known.settings = fileBytes(check);
-  if (known.version != QString::fromLatin1(rig.reader.versionText()))
+  if (known.version != qt(rig.reader.versionText()))
     known.problem = "version " + known.version + " after the step, the reader holds " +
-                    QString::fromLatin1(rig.reader.versionText());
+                    qt(rig.reader.versionText());
   else if (known.settings != heldSettingsFile(rig.reader))
     known.problem = "read -o after the step is not the settings the reader holds";
   if (!known.problem.isEmpty()) known.answered = false;
@@ -314,7 +315,7 @@ StepOutcome UsbBench::runStep(const Plan& plan, int step, std::mt19937& random) 
     case Command::Flash:
     case Command::Rescue:
       askedVersion = QStringLiteral("CAMP %1.%2").arg(step / 100).arg(step % 100);
-      askedImage = makeSampleImage(kImageLength, askedVersion.toLatin1());
+      askedImage = qtBytes(makeSampleImage(kImageLength, str(askedVersion)));
       putBytes(image, askedImage);
       arguments << "--yes"
                 << "flash";
@@ -370,8 +371,8 @@ StepOutcome UsbBench::runStep(const Plan& plan, int step, std::mt19937& random) 
   if (rig.reader.mode() == ReaderModel::Mode::Unplugged) rig.reader.replug();
   // What the reader holds once the command is over.
   const QByteArray heldSettings = heldSettingsFile(rig.reader);
-  const QString heldVersion = QString::fromLatin1(rig.reader.versionText());
-  const QByteArray heldImage = rig.reader.storedImage();
+  const QString heldVersion = qt(rig.reader.versionText());
+  const QByteArray heldImage = qtBytes(rig.reader.storedImage());
 
   StepOutcome outcome;
   outcome.status = run.status;

@@ -12,6 +12,7 @@
 
 #include "cli/cli.h"
 #include "seams/clock.h"
+#include "seams/qt_bridge.h"
 #include "sim/sim_hid.h"
 #include "sim/sim_serial.h"
 #include "tests/cli/in_process_run.h"
@@ -59,7 +60,7 @@ TEST(CliAllUsb, FlashesEveryReaderAtOnceEachThroughItsOwnLoader) {
   QTemporaryDir dir;
   const QString file = sampleImageFile(dir, 600, "USB 3.0");
   ASSERT_FALSE(file.isEmpty());
-  const QByteArray image = makeSampleImage(600, "USB 3.0");
+  const QByteArray image = qtBytes(makeSampleImage(600, "USB 3.0"));
 
   const CliRun run = runInProcess(bench.devices, {"--all", "--yes", "flash", file});
   ASSERT_EQ(run.status, 0) << run.err.toStdString() << run.out.toStdString();
@@ -67,7 +68,7 @@ TEST(CliAllUsb, FlashesEveryReaderAtOnceEachThroughItsOwnLoader) {
   EXPECT_EQ(run.out.count(QRegularExpression(": Verified: the reader reports USB 3.0\n")), kReaders)
       << run.out.toStdString();
   for (std::size_t k = 0; k < kReaders; ++k) {
-    EXPECT_EQ(bench.hid.reader(k).storedImage(), image) << "reader " << k;
+    EXPECT_EQ(qtBytes(bench.hid.reader(k).storedImage()), image) << "reader " << k;
     EXPECT_EQ(bench.hid.reader(k).versionText(), "USB 3.0") << "reader " << k;
   }
   EXPECT_EQ(run.err.count("TQ-4700 firmware update finished !"), kReaders) << run.err.toStdString();
@@ -87,7 +88,7 @@ TEST(CliAllUsb, WatchServesUsbReadersAtOnceAndEachOnce) {
   QTemporaryDir dir;
   const QString file = sampleImageFile(dir, 600, "USB 4.0");
   ASSERT_FALSE(file.isEmpty());
-  const QByteArray image = makeSampleImage(600, "USB 4.0");
+  const QByteArray image = qtBytes(makeSampleImage(600, "USB 4.0"));
   std::thread operatorHand([&bench, &image] {
     SteadyClock clock;
     const double giveUp = clock.seconds() + 60;

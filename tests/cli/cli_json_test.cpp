@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <cmath>
 
+#include "seams/qt_bridge.h"
 #include "settings/plain_fields.h"
 #include "sim/sample_image.h"
 #include "tests/cli/cli_process.h"
@@ -106,7 +107,7 @@ TEST_F(CliJson, EveryCommandAndEveryErrorPrintsTheOneShape) {
   const QString settings = dir.filePath("bench.mvs");
   ASSERT_TRUE(putSettingsFile(settings, nonDefaultFields()));
   const QString image = dir.filePath("fw.bin");
-  ASSERT_TRUE(putFile(image, makeSampleImage(300, "NEW 9.9")));
+  ASSERT_TRUE(putFile(image, qtBytes(makeSampleImage(300, "NEW 9.9"))));
   const QStringList one{"--json", "--serial", reader.path()};
   const QProcessEnvironment comSlots = cliEnvironment(reader.path(), true);
 

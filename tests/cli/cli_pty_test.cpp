@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include "seams/qt_bridge.h"
 #include "settings/plain_fields.h"
 #include "settings/settings_file.h"
 #include "sim/sample_image.h"
@@ -125,7 +126,7 @@ TEST_F(CliOverPty, NothingIsSentWhenTheFileIsRefusedOrTheQuestionCannotBeAsked) 
   const QString notFirmware = inDir("notes.bin");
   ASSERT_TRUE(putFile(notFirmware, QByteArray(400, 'x')));
   const QString firmware = inDir("fw.bin");
-  ASSERT_TRUE(putFile(firmware, makeSampleImage(600, "NEW 9.9")));
+  ASSERT_TRUE(putFile(firmware, qtBytes(makeSampleImage(600, "NEW 9.9"))));
   const QString badSettings = inDir("bad.mvs");
   ASSERT_TRUE(putFile(badSettings, "[4700-01 Settings File]\r\nsomething else\r\n"));
 
@@ -174,7 +175,7 @@ TEST_F(CliOverPty, ResetAndFlashWithYes) {
   EXPECT_EQ(fileBytes(back), *settingsFileBytes(PlainFields()));
 
   const QString firmware = inDir("fw.bin");
-  ASSERT_TRUE(putFile(firmware, makeSampleImage(600, "NEW 9.9")));
+  ASSERT_TRUE(putFile(firmware, qtBytes(makeSampleImage(600, "NEW 9.9"))));
   const CliResult flash = runCli({"--serial", reader.path(), "--yes", "flash", firmware});
   EXPECT_EQ(flash.status, 0) << flash.err.toStdString();
   // Not a terminal: the window's dots, one for every 50 bytes.
@@ -191,7 +192,7 @@ TEST_F(CliOverPty, AFlashTheReaderDoesNotHoldFailsItsVerify) {
   SimulatedReader reader(MV4700_SIM_PATH, {"--loader-forget", "--boot-seconds", "1.2"});
   ASSERT_FALSE(reader.path().isEmpty());
   const QString firmware = inDir("fw.bin");
-  ASSERT_TRUE(putFile(firmware, makeSampleImage(300, "LOST 1.0")));
+  ASSERT_TRUE(putFile(firmware, qtBytes(makeSampleImage(300, "LOST 1.0"))));
   const CliResult flash = runCli({"--serial", reader.path(), "--yes", "--json", "flash", firmware});
   EXPECT_EQ(flash.status, 2) << flash.err.toStdString();
   const QJsonObject json = QJsonDocument::fromJson(flash.out.toUtf8()).object();
@@ -205,7 +206,7 @@ TEST_F(CliOverPty, ARescueBringsBackAReaderLeftInItsLoader) {
   SimulatedReader reader(MV4700_SIM_PATH, {"--boot-seconds", "1.2", "--loader-unplug", "150"});
   ASSERT_FALSE(reader.path().isEmpty());
   const QString firmware = inDir("fw.bin");
-  ASSERT_TRUE(putFile(firmware, makeSampleImage(300, "BACK 2.0")));
+  ASSERT_TRUE(putFile(firmware, qtBytes(makeSampleImage(300, "BACK 2.0"))));
   EXPECT_EQ(runCli({"--serial", reader.path(), "--yes", "flash", firmware}).status, 2);
   EXPECT_EQ(runCli({"--all", "--yes", "flash", "--rescue", firmware}).status, 64);
 

@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include "seams/qt_bridge.h"
 #include "sim/sample_image.h"
 #include "tests/cli/cli_process.h"
 #include "tests/cli/files_on_disk.h"
@@ -43,7 +44,7 @@ class CliOnTerminal : public ::testing::Test {
   }
   QString image(int length) {
     const QString path = dir.filePath("fw.bin");
-    EXPECT_TRUE(putFile(path, makeSampleImage(length, "NEW 9.9")));
+    EXPECT_TRUE(putFile(path, qtBytes(makeSampleImage(length, "NEW 9.9"))));
     return path;
   }
   QTemporaryDir dir;

@@ -7,6 +7,7 @@
 #include <csignal>
 
 #include "cli/cli.h"
+#include "seams/qt_bridge.h"
 #include "sim/sim_hid.h"
 #include "sim/sim_serial.h"
 #include "tests/cli/in_process_run.h"
@@ -67,7 +68,7 @@ TEST_F(CliUsbRescue, AStoppedUpdateIsBroughtBackThroughAPowerCycle) {
   EXPECT_TRUE(
       rescue.errLines.contains("Switch the reader off and on again; waiting for its loader ..."));
   EXPECT_EQ(rescue.out, "Verified: the reader reports V2.07 2026\n");
-  EXPECT_EQ(reader.storedImage(), image);
+  EXPECT_EQ(qtBytes(reader.storedImage()), image);
 }
 
 // Nothing comes onto the bus: no reader at all, or the stopped one left as it

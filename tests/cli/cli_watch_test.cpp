@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include "seams/qt_bridge.h"
 #include "settings/plain_fields.h"
 #include "settings/settings_file.h"
 #include "sim/sample_image.h"
@@ -85,7 +86,7 @@ TEST(CliFlash, FirstCtrlCWarnsTheSecondStops) {
   SimulatedReader reader(MV4700_SIM_PATH, {"--wire-time"});
   ASSERT_FALSE(reader.path().isEmpty());
   const QString image = dir.filePath("fw.bin");
-  ASSERT_TRUE(putFile(image, makeSampleImage(20000, "SLOW 1.0")));
+  ASSERT_TRUE(putFile(image, qtBytes(makeSampleImage(20000, "SLOW 1.0"))));
 
   CliProcess flash({"--serial", reader.path(), "--yes", "flash", image});
   ASSERT_TRUE(flash.waitFor("Bytes. Writing:..")) << flash.err().toStdString();

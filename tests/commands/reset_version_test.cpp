@@ -5,6 +5,7 @@
 
 #include "commands/commands.h"
 #include "commands/confirmed_version.h"
+#include "seams/qt_bridge.h"
 #include "tests/commands/commands_fixture.h"
 #include "tests/support/sim_rig.h"
 #include "tests/support/tampered_links.h"
@@ -87,7 +88,7 @@ TEST_F(CommandsTest, VersionTextIsShownInItsOwnColourBetweenEmptyLines) {
     RecordingStatusBox b;
     DeviceSession s(h, p, b, clk);
     ReaderModel& reader = c.usb ? h.addReader() : p.attachReader(7, ReaderModel::Kind::New);
-    reader.setVersionText(c.version);
+    reader.setVersionText(latin1ToUtf8(bytes(c.version)));
     s.replyText = "left over from a settings read";
     readVersion(s);
     ASSERT_GE(b.coloredLines.size(), 3);
@@ -211,7 +212,7 @@ TEST_F(CommandsTest, TheConfirmingReadAsksOnTheLinkTheFirstReadFound) {
 
 // A text past ASCII is the same text on every read: it counts at once.
 TEST_F(CommandsTest, AVersionPastAsciiIsConfirmedWithoutAnotherLine) {
-  const QByteArray version = "V\xC9R-1.2345";
+  const std::string version = latin1ToUtf8(std::string_view("V\xC9R-1.2345"));
   for (bool usb : {true, false}) {
     SCOPED_TRACE(usb ? "usb" : "serial");
     SimRig rig;
@@ -219,7 +220,7 @@ TEST_F(CommandsTest, AVersionPastAsciiIsConfirmedWithoutAnotherLine) {
     (usb ? rig.hid.addReader() : rig.serial.attachReader(3, ReaderModel::Kind::New))
         .setVersionText(version);
     EXPECT_EQ(readConfirmedVersion(s), Outcome::Done);
-    EXPECT_EQ(s.replyText, QString::fromLatin1(version));
+    EXPECT_EQ(s.replyText, QString::fromStdString(version));
     EXPECT_FALSE(rig.box.lines.join('\n').contains("again"));
   }
 }
@@ -227,7 +228,7 @@ TEST_F(CommandsTest, AVersionPastAsciiIsConfirmedWithoutAnotherLine) {
 // A reply longer than the nine reports read leaves reports behind; the
 // confirming read does not take them for its reply.
 TEST_F(CommandsTest, AVersionLongerThanNineReportsIsConfirmedOnUsb) {
-  hid.addReader().setVersionText(QByteArray(100, 'w'));
+  hid.addReader().setVersionText(std::string(100, 'w'));
   EXPECT_EQ(readConfirmedVersion(session), Outcome::Done);
   EXPECT_EQ(session.replyText, QString(69, 'w'));
 }

@@ -1,6 +1,7 @@
 // After an update the reader is asked what it now holds.
 #include "firmware/flash_verify.h"
 
+#include "seams/qt_bridge.h"
 #include "tests/firmware/flash_fixture.h"
 
 namespace mv4700::testing {
@@ -53,8 +54,7 @@ TEST(FlashVerifyTest, TheReaderSaysWhetherItHoldsTheImage) {
     c.arrange(reader);
     rig.flash({.length = 300});
     c.after(reader);
-    if (c.neighbourWithImage)
-      rig.hid.addReader().setVersionText(QByteArray::fromStdString(rig.image.fwText));
+    if (c.neighbourWithImage) rig.hid.addReader().setVersionText(rig.image.fwText);
     const double start = rig.clock.peek();
     const FlashVerdict verdict = awaitFlashedVersion(rig.session, rig.image.fwText, 20);
     EXPECT_EQ(verdict.kind, c.kind);

@@ -2,6 +2,7 @@
 // the rescue waits for that loader through a power cycle and flashes it.
 #include "firmware/flash_verify.h"
 #include "firmware/serial_transfer.h"
+#include "seams/qt_bridge.h"
 #include "tests/firmware/flash_fixture.h"
 
 namespace mv4700::testing {
@@ -56,7 +57,7 @@ TEST(SerialRescueTest, ALoaderWithoutProgramIsFlashedAfterAPowerCycle) {
     EXPECT_FALSE(rig.serial.portOpen());
     EXPECT_EQ(outcome == Outcome::Done, c.lastLine == finished);
     if (outcome != Outcome::Done) continue;
-    EXPECT_EQ(reader.storedImage(), file);
+    EXPECT_EQ(qtBytes(reader.storedImage()), file);
     EXPECT_EQ(awaitFlashedVersion(rig.session, rig.image.fwText, 20).kind,
               FlashVerdict::Kind::Verified);
   }

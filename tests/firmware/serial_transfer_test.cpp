@@ -1,5 +1,6 @@
 #include "commands/commands.h"
 #include "firmware/erase_command.h"
+#include "seams/qt_bridge.h"
 #include "tests/firmware/flash_fixture.h"
 
 namespace mv4700 {
@@ -53,7 +54,7 @@ TEST(SerialFlashTest, FlashesOneAcknowledgedFramePerByte) {
                       "Firmware updating via RS232 Please Wait ...",
                       QString("Total %1 Bytes. Writing:").arg(length) + QString(length / 50, u'.'),
                       "4700-01 firmware update Finished!"}));
-    EXPECT_EQ(rig.reader.storedImage(), file);
+    EXPECT_EQ(qtBytes(rig.reader.storedImage()), file);
     EXPECT_EQ(rig.serial.settings(), "57600,n,8,1");
     // Repaints are per dot, never per byte.
     const int repaints = rig.status.refreshes + rig.status.refreshAlls - length / 50;
@@ -110,7 +111,7 @@ TEST(SerialFlashTest, EveryAnswerGoesThroughTheAckCheck) {
          // One packet from a USB adapter: the tool never sees one byte alone.
          r.serial.setAdapterLatency(0.016);
          r.serialTap.afterOutput = [&r](const QByteArray& sent) {
-           if (sent == kErase) r.reader.faults().extraBytes = "\xFA";
+           if (sent == kErase) r.reader.faults().extraBytes = {0xFA};
          };
        },
        "Waiting for 4700-01 reboot ..." + timeout},
@@ -126,7 +127,7 @@ TEST(SerialFlashTest, EveryAnswerGoesThroughTheAckCheck) {
                .versionAddress = 0x1500 + 2,
                .version = std::string("RS 4.2.0", 9)});
     EXPECT_EQ(rig.lastLine(), c.lastLine);
-    EXPECT_TRUE(rig.reader.storedImage().isEmpty());
+    EXPECT_TRUE(rig.reader.storedImage().empty());
     rig.expectClosed();
   }
 }

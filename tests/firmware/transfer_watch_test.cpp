@@ -2,6 +2,7 @@
 #include "firmware/transfer_watch.h"
 
 #include "commands/commands.h"
+#include "seams/qt_bridge.h"
 #include "tests/firmware/flash_fixture.h"
 
 namespace mv4700 {
@@ -59,7 +60,7 @@ TEST_P(TransferWatchTest, ProgressRunsToTheWholeImage) {
   EXPECT_EQ(rig.outcome, Outcome::Done);
   EXPECT_EQ(watch.total, 600);
   EXPECT_EQ(watch.last, 600);
-  EXPECT_EQ(reader().storedImage(), file);
+  EXPECT_EQ(qtBytes(reader().storedImage()), file);
 }
 
 TEST_P(TransferWatchTest, AStopEndsTheTransferWithItsClosingSteps) {
@@ -70,7 +71,7 @@ TEST_P(TransferWatchTest, AStopEndsTheTransferWithItsClosingSteps) {
   EXPECT_EQ(watch.calls, 3);
   EXPECT_FALSE(rig.lastLine().contains("inish"));
   EXPECT_TRUE(closed());
-  EXPECT_TRUE(reader().storedImage().isEmpty());
+  EXPECT_TRUE(reader().storedImage().empty());
 }
 
 TEST_P(TransferWatchTest, AStopBeforeTheEraseSendsNoEraseCommand) {

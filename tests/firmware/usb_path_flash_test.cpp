@@ -4,6 +4,7 @@
 
 #include <QTemporaryDir>
 
+#include "seams/qt_bridge.h"
 #include "sim/sim_hid.h"
 #include "sim/sim_serial.h"
 #include "tests/cli/in_process_run.h"
@@ -33,7 +34,7 @@ TEST(UsbPathFlash, FollowsTheNamedReaderToItsNewNodeAndLeavesTheOtherAlone) {
   const CliRun run = runInProcess(devices, {"--usb", named, "--yes", "flash", file});
 
   EXPECT_EQ(run.status, 0) << run.err.toStdString();
-  EXPECT_EQ(hid.reader(1).storedImage(), image);
+  EXPECT_EQ(qtBytes(hid.reader(1).storedImage()), image);
   EXPECT_NE(hid.path(1), named);
   EXPECT_TRUE(hid.sentReports(0).empty());
   EXPECT_TRUE(run.errLines.contains("TQ-4700 firmware update finished !"));

@@ -1,5 +1,6 @@
 // A USB reader left in its loader is flashed once it has been powered off and
 // on while the rescue waits; whatever was on the bus all along is not talked to.
+#include "seams/qt_bridge.h"
 #include "tests/firmware/flash_fixture.h"
 
 namespace mv4700::testing {
@@ -52,7 +53,7 @@ TEST(UsbRescueTest, TheReaderThatComesBackIsFlashedAndNothingElseIsTalkedTo) {
 
     EXPECT_EQ(outcome, Outcome::Done);
     EXPECT_EQ(sentWhileOff, 0u);
-    EXPECT_EQ(bytes(reader.storedImage()), image);
+    EXPECT_EQ(reader.storedImage(), image);
     EXPECT_LT(rig.clock.peek() - start, 10);
     EXPECT_EQ(rig.status.lines.value(0),
               "Switch the reader off and on again; waiting for its loader ...");

@@ -1,4 +1,5 @@
 #include "commands/commands.h"
+#include "seams/qt_bridge.h"
 #include "tests/firmware/flash_fixture.h"
 
 namespace mv4700 {
@@ -65,7 +66,7 @@ TEST(UsbFlashTest, FlashesTheImageInSixByteBlocks) {
                      "Firmware update command to TQ4700 ... Confirm!",
                      "Firmware updating via USB Please Wait ...", total,
                      "TQ-4700 firmware update finished !"}));
-    EXPECT_EQ(rig.reader().storedImage(), file);
+    EXPECT_EQ(qtBytes(rig.reader().storedImage()), file);
     rig.expectClosed();
     readVersion(rig.session);
     EXPECT_EQ(rig.session.replyText, "V2.07 2026");
@@ -156,7 +157,7 @@ TEST(UsbFlashTest, EveryLoaderReplyLayoutIsTaken) {
     const QByteArray file = rig.flash({.length = 300});
     EXPECT_EQ(rig.lastLine(), "TQ-4700 firmware update finished !");
     EXPECT_EQ(rig.afterUpdateCommand().size(), 1 + 52u);
-    EXPECT_EQ(rig.reader().storedImage(), file);
+    EXPECT_EQ(qtBytes(rig.reader().storedImage()), file);
     rig.expectClosed();
   }
 }
@@ -220,7 +221,7 @@ TEST(UsbFlashTest, FollowsItsReaderThroughHardwareWaysAndPastANeighbour) {
 
     EXPECT_EQ(rig.outcome, Outcome::Done);
     EXPECT_EQ(rig.lastLine(), "TQ-4700 firmware update finished !");
-    EXPECT_EQ(rig.hid.reader(0).storedImage(), file);
+    EXPECT_EQ(qtBytes(rig.hid.reader(0).storedImage()), file);
     if (c.neighbour != Neighbour::None) {
       EXPECT_TRUE(rig.hid.sentReports(1).empty());
     }

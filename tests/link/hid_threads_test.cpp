@@ -26,7 +26,7 @@ TEST(HidThreads, EmulatedReadersReadFromSeveralThreadsEachGetTheirOwnAnswers) {
     threads.emplace_back([t, &versions] {
       testing::TestClock clock;
       SimHidLibrary hid{clock};
-      hid.addReader().setVersionText(QByteArray("V") + QByteArray::number(t));
+      hid.addReader().setVersionText("V" + std::to_string(t));
       hid.addReader();  // a neighbour on the same bus
       SimSerialService serial{clock};
       testing::RecordingStatusBox box;

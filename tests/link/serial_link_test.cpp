@@ -7,6 +7,7 @@
 
 #include "link/permission_hint.h"
 
+#include "seams/qt_bridge.h"
 #include "sim/sim_serial.h"
 #include "tests/support/recording_status_box.h"
 #include "tests/support/test_clock.h"
@@ -121,7 +122,7 @@ TEST_F(SerialSearch, AnswersThatAreNotAnIdentifyAreSkipped) {
   // Port 1: one byte too many, handed over with the reply in one packet by
   // a USB adapter. Port 2: busy. Port 3: garbled. Port 4: silent.
   sim.setAdapterLatency(0.016);
-  sim.attachReader(1, Kind::New).faults().extraBytes = "X";
+  sim.attachReader(1, Kind::New).faults().extraBytes = {'X'};
   sim.setPortBusy(2);
   sim.attachReader(3, Kind::New).faults().garble = true;
   sim.attachReader(4, Kind::Old).faults().silent = true;
@@ -325,7 +326,7 @@ TEST_F(SerialSearch, AReaderCutOffMidCommandIsFoundOnceTheLineIsCleared) {
       testing::RecordingStatusBox lines;
       SerialLink link{ports, lines, clock, linkShared};
       link.clearLineOnMiss = clearing;
-      ports.attachReader(3, Kind::New, c.baud).receiveSerial(c.pending, c.baud);
+      ports.attachReader(3, Kind::New, c.baud).receiveSerial(bytes(c.pending), c.baud);
       link.Comsearch();
       EXPECT_EQ(link.comPort, clearing ? 3 : 0);
       EXPECT_EQ(lines.lines.size(), 2);
@@ -339,7 +340,7 @@ TEST_F(SerialSearch, AReaderCutOffMidCommandIsFoundOnceTheLineIsCleared) {
     SerialLink link{ports, lines, clock, linkShared};
     link.clearLineOnMiss = true;
     link.namedPort = QStringLiteral("/dev/ttyUSB0");
-    ports.attachReader(1, Kind::New, 57600).receiveSerial(writeHeader, 57600);
+    ports.attachReader(1, Kind::New, 57600).receiveSerial(bytes(writeHeader), 57600);
     link.Comsearch();
     EXPECT_EQ(link.comPort, 1);
   }

@@ -75,7 +75,7 @@ struct FaultRig {
         reader->faults().garble = true;
         break;
       case Fault::ExtraBytes:
-        reader->faults().extraBytes = QByteArray("\x00\x55", 2);
+        reader->faults().extraBytes = {0x00, 0x55};
         break;
       case Fault::Unplugged:
         reader->unplug();

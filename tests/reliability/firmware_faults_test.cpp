@@ -124,7 +124,7 @@ TEST(FirmwareFaultsTest, EveryStageFailsClosedAndInTime) {
     rig.flash({.length = 300});
     const double took = rig.clock.peek() - start;
     EXPECT_EQ(rig.lastLine(), c.lastLine);
-    EXPECT_TRUE(reader.storedImage().isEmpty());
+    EXPECT_TRUE(reader.storedImage().empty());
     EXPECT_EQ(rig.session.usb.hidDevice, 0u);
     EXPECT_FALSE(rig.serial.portOpen());
     EXPECT_TRUE(rig.session.linkState().isEmpty());

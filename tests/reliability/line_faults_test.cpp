@@ -8,6 +8,7 @@
 
 #include "commands/commands.h"
 #include "link/device_session.h"
+#include "seams/qt_bridge.h"
 #include "settings/plain_fields.h"
 #include "sim/line_faults.h"
 #include "sim/reader_faults.h"
@@ -32,8 +33,8 @@ struct LineRig {
 
   void set(const QString& name, const QString& value = {}) {
     for (const FaultSwitch& f : readerFaultSwitches())
-      if (f.name == name) return check(switchReaderFault(reader, name, value));
-    check(switchLineFault(serial.line(1), name, value));
+      if (qt(f.name) == name) return check(qt(switchReaderFault(reader, str(name), str(value))));
+    check(qt(switchLineFault(serial.line(1), str(name), str(value))));
   }
   static void check(const QString& refused) {
     EXPECT_TRUE(refused.isEmpty()) << qPrintable(refused);
@@ -144,7 +145,7 @@ TEST(LineFaultsTest, EveryCommandMeetsEveryLineFault) {
       // The truth: the same command with a reader on a clean line.
       LineRig twin(c.readerBaud);
       command.run(twin);
-      EXPECT_EQ(rig.reader.settings().toByteArray(), twin.reader.settings().toByteArray());
+      EXPECT_EQ(rig.reader.settings().toBytes(), twin.reader.settings().toBytes());
       EXPECT_TRUE(sameFields(rig.fields, twin.fields));
     }
 }
@@ -157,8 +158,8 @@ struct FlashCase {
 
 QString set(WireModel& line, ReaderModel& reader, const QString& name, const QString& value = {}) {
   for (const FaultSwitch& f : readerFaultSwitches())
-    if (f.name == name) return switchReaderFault(reader, name, value);
-  return switchLineFault(line, name, value);
+    if (qt(f.name) == name) return qt(switchReaderFault(reader, str(name), str(value)));
+  return qt(switchLineFault(line, str(name), str(value)));
 }
 
 // The RS232 update against loaders and lines that behave as real ones may:
@@ -199,7 +200,7 @@ TEST(LineFaultsTest, TheSerialUpdateMeetsLoadersAndLineFaults) {
     const QByteArray file = rig.flash({.length = 300});
     const double took = rig.clock.peek() - start;
     EXPECT_EQ(rig.lastLine(), c.lastLine);
-    EXPECT_EQ(reader.storedImage().isEmpty(), c.lastLine != finished);
+    EXPECT_EQ(reader.storedImage().empty(), c.lastLine != finished);
     EXPECT_FALSE(rig.serial.portOpen());
     EXPECT_TRUE(rig.session.linkState().isEmpty());
     // The search, the erase's pause, the loader wait and the frames at 16 ms.

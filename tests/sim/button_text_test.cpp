@@ -1,6 +1,7 @@
 // What the reader sends for an iButton under its current settings.
 #include <gtest/gtest.h>
 
+#include "seams/text.h"
 #include "sim/button_text.h"
 
 namespace mv4700 {
@@ -22,10 +23,10 @@ TEST_P(ButtonTouch, FormatsTheIdBySettings) {
   ReaderSettings settings;
   settings.set(ReaderSettings::kStart, static_cast<std::uint8_t>(c.start));
   settings.set(ReaderSettings::kCount, static_cast<std::uint8_t>(c.count));
-  settings.setText(ReaderSettings::kPrefixLength, c.prefix);
-  settings.setText(ReaderSettings::kPostfixLength, c.postfix);
+  settings.setText(ReaderSettings::kPrefixLength, bytesOf(c.prefix));
+  settings.setText(ReaderSettings::kPostfixLength, bytesOf(c.postfix));
   settings.set(ReaderSettings::kDelimiter, static_cast<std::uint8_t>(c.delimiter));
-  EXPECT_EQ(buttonTouchText(settings, 0x2C00000A1B3D4E01ull).toStdString(), c.expected);
+  EXPECT_EQ(textOf(buttonTouchText(settings, 0x2C00000A1B3D4E01ull)), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -41,18 +42,18 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ButtonRemove, SendsTheOnRemoveCharactersOnly) {
   ReaderSettings settings;
-  EXPECT_TRUE(buttonRemoveText(settings).isEmpty());
-  settings.setText(ReaderSettings::kOnRemoveLength, "OUT");
-  EXPECT_EQ(buttonRemoveText(settings), QByteArray("OUT"));
+  EXPECT_TRUE(buttonRemoveText(settings).empty());
+  settings.setText(ReaderSettings::kOnRemoveLength, bytesOf("OUT"));
+  EXPECT_EQ(textOf(buttonRemoveText(settings)), "OUT");
   // A length byte beyond the seven slots reads only the slots.
   settings.set(ReaderSettings::kOnRemoveLength, 9);
-  EXPECT_EQ(buttonRemoveText(settings), QByteArray("OUT    "));
+  EXPECT_EQ(textOf(buttonRemoveText(settings)), "OUT    ");
 }
 
 TEST(ButtonId, SmallIdsKeepTheirLeadingZeros) {
   ReaderSettings settings;
   settings.set(ReaderSettings::kDelimiter, 4);
-  EXPECT_EQ(buttonTouchText(settings, 0xABull), QByteArray("00000000000000AB"));
+  EXPECT_EQ(textOf(buttonTouchText(settings, 0xABull)), "00000000000000AB");
 }
 
 }  // namespace

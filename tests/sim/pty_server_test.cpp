@@ -18,6 +18,7 @@
 
 #include "firmware/erase_command.h"
 #include "seams/clock.h"
+#include "seams/qt_bridge.h"
 #include "sim/line_faults.h"
 #include "sim/pty_server.h"
 #include "sim/reader_faults.h"
@@ -280,7 +281,7 @@ TEST(PtyReaderFaults, AServerLeavesItsMakersTimerSlackAlone) {
 TEST(PtyReaderButton, TouchAndRemoveSendTheSetText) {
   ServedReader served(ReaderModel::Kind::New, 9600);
   served.reader().setButtonId(0x0123456789ABCDEFull);
-  served.reader().settings().setText(ReaderSettings::kOnRemoveLength, "-");
+  served.reader().settings().setText(ReaderSettings::kOnRemoveLength, bytesOf("-"));
   RawPort port(served.path(), 9600);
   served.say("touch\n");
   EXPECT_EQ(port.receive(18), QByteArray("0123456789ABCDEF\r\n"));
@@ -291,7 +292,7 @@ TEST(PtyReaderButton, TouchAndRemoveSendTheSetText) {
 
 TEST(PtyReaderLoader, TakesAProgramAcrossTheSpeedChanges) {
   ServedReader served(ReaderModel::Kind::New, 19200);
-  const QByteArray image = makeSampleImage(90, "PTY V1");
+  const QByteArray image = qtBytes(makeSampleImage(90, "PTY V1"));
   RawPort port(served.path(), 19200);
   ASSERT_NO_FATAL_FAILURE(enterLoaderAt57600(port, 19200));
   for (char byte : image) {
@@ -427,9 +428,11 @@ TEST(PtyProgram, ItsHelpNamesEverySwitch) {
   sim.start(MV4700_SIM_PROGRAM, {"--help"});
   ASSERT_TRUE(sim.waitForFinished(5000));
   const QString help = QString::fromLocal8Bit(sim.readAllStandardOutput());
-  for (const FaultSwitch& f : readerFaultSwitches() + lineFaultSwitches()) {
-    EXPECT_TRUE(help.contains("--" + f.name)) << f.name.toStdString();
-    EXPECT_TRUE(help.contains("  " + f.name + u' ')) << f.name.toStdString();
+  for (const auto* switches : {&readerFaultSwitches(), &lineFaultSwitches()}) {
+    for (const FaultSwitch& f : *switches) {
+      EXPECT_TRUE(help.contains(qt("--" + f.name))) << f.name;
+      EXPECT_TRUE(help.contains(qt("  " + f.name + ' '))) << f.name;
+    }
   }
 }
 
@@ -443,7 +446,7 @@ TEST(PtyProgram, WritesASampleImage) {
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   const QByteArray image = f.readAll();
   ASSERT_EQ(image.size(), 4096);
-  EXPECT_EQ(imageVersionText(image), "V9.9");
+  EXPECT_EQ(textOf(imageVersionText(bytes(image))), "V9.9");
   const int marker = ((std::uint8_t(image[36]) << 8) | std::uint8_t(image[37])) - kImageBase;
   EXPECT_EQ(image.mid(marker, 6), "4700IV");
   EXPECT_NE(QProcess::execute(MV4700_SIM_PROGRAM,
@@ -459,9 +462,10 @@ TEST(PtyProgram, WritesASampleImage) {
   ASSERT_TRUE(bare.open(QIODevice::ReadOnly));
   const QByteArray sample = bare.readAll();
   EXPECT_EQ(sample.size(), 32767);
-  EXPECT_FALSE(imageVersionText(sample).isEmpty());
+  EXPECT_FALSE(imageVersionText(bytes(sample)).empty());
   SteadyClock clock;
-  EXPECT_NE(imageVersionText(sample), ReaderModel(ReaderModel::Kind::New, clock).versionText());
+  EXPECT_NE(latin1ToUtf8(imageVersionText(bytes(sample))),
+            ReaderModel(ReaderModel::Kind::New, clock).versionText());
 }
 #endif
 

@@ -1,38 +1,44 @@
 // The loader: erase, reboot, and a new program over RS232 and over USB.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <span>
+#include <string>
+
 #include "firmware/erase_command.h"
 #include "sim/sample_image.h"
 #include "sim/sim_hid.h"
+#include "tests/sim/test_bytes.h"
 #include "tests/support/test_clock.h"
 
 namespace mv4700 {
 namespace {
 
 using Step = ReaderModel::LoaderStep;
+using testing::hexOf;
 
-QByteArray hex(const char* text) {
-  return QByteArray::fromHex(text);
+Bytes hex(const char* text) {
+  return testing::hexBytes(text);
 }
-const QByteArray kErase(reinterpret_cast<const char*>(kEraseCommand.data()), kEraseCommand.size());
+const Bytes kErase(kEraseCommand.begin(), kEraseCommand.end());
 
 // A 4700-01 on a serial line, found at 19200 baud.
 struct SerialLoader : ::testing::Test {
   testing::TestClock clock;
   ReaderModel reader{ReaderModel::Kind::New, clock};
-  const QByteArray image = makeSampleImage(120, "4700-01 V3.00");
+  const Bytes image = makeSampleImage(120, "4700-01 V3.00");
 
   SerialLoader() { reader.setSerialBaud(19200); }
 
   // What the reader answered, as "baud:hex" pieces.
-  std::string send(const QByteArray& bytes, int baud) {
+  std::string send(std::span<const std::uint8_t> bytes, int baud) {
     reader.receiveSerial(bytes, baud);
     return heard();
   }
   std::string heard() {
     std::string out;
     for (const SerialBurst& b : reader.takeSerialOutput())
-      out += std::to_string(b.baud) + ":" + b.bytes.toHex().toStdString() + " ";
+      out += std::to_string(b.baud) + ":" + hexOf(b.bytes) + " ";
     return out;
   }
   void eraseAndWait() {
@@ -48,8 +54,8 @@ struct SerialLoader : ::testing::Test {
 };
 
 TEST_F(SerialLoader, StoresTheImageAndRunsItsVersion) {
-  EXPECT_EQ(send(kErase.first(5), 19200), "");
-  EXPECT_EQ(send(kErase.mid(5), 19200), "");
+  EXPECT_EQ(send(std::span(kErase).first(5), 19200), "");
+  EXPECT_EQ(send(std::span(kErase).subspan(5), 19200), "");
   EXPECT_EQ(reader.mode(), ReaderModel::Mode::Rebooting);
   EXPECT_EQ(send(hex("1B00"), 19200), "");  // nobody home while it reboots
   clock.advance(reader.rebootSeconds());
@@ -60,34 +66,32 @@ TEST_F(SerialLoader, StoresTheImageAndRunsItsVersion) {
   EXPECT_EQ(send(hex("FA"), 57600), "57600:fa ");
 
   // Half the frames one by one, split inside a frame; the rest in one block.
-  const int half = image.size() / 2;
+  const std::size_t half = image.size() / 2;
   std::string acks;
-  for (int k = 0; k < half; ++k) {
-    acks += send(image.mid(k, 1), 57600);
+  for (std::size_t k = 0; k < half; ++k) {
+    acks += send(std::span(image).subspan(k, 1), 57600);
     acks += send(hex("55"), 57600);
   }
-  QByteArray rest;
-  for (int k = half; k < image.size(); ++k) rest += image.mid(k, 1) + hex("55");
+  Bytes rest;
+  for (std::size_t k = half; k < image.size(); ++k) rest.insert(rest.end(), {image[k], 0x55});
   reader.receiveSerial(rest, 57600);
-  for (const SerialBurst& b : reader.takeSerialOutput())
-    acks += "57600:" + b.bytes.toHex().toStdString() + " ";
+  for (const SerialBurst& b : reader.takeSerialOutput()) acks += "57600:" + hexOf(b.bytes) + " ";
   std::string expected;
-  for (int k = 0; k < image.size(); ++k) expected += "57600:fa ";
+  for (std::size_t k = 0; k < image.size(); ++k) expected += "57600:fa ";
   EXPECT_EQ(acks, expected);
 
   EXPECT_EQ(send(hex("FFAA"), 57600), "57600:fa ");
   EXPECT_EQ(reader.mode(), ReaderModel::Mode::Program);
   EXPECT_EQ(reader.storedImage(), image);
   // Back at the speed of its settings, with the version of the new program.
-  EXPECT_EQ(send(hex("1B01"), 19200),
-            "19200:1b010d" + QByteArray("4700-01 V3.00").toHex().toStdString() + " ");
+  EXPECT_EQ(send(hex("1B01"), 19200), "19200:1b010d" + hexOf(bytesOf("4700-01 V3.00")) + " ");
 }
 
 TEST_F(SerialLoader, RefusesMalformedOrOutOfOrderFramesAndStartsOver) {
   struct Case {
     const char* name;
     bool inData;
-    QByteArray bytes;
+    Bytes bytes;
     int baud;
   };
   eraseAndWait();
@@ -149,7 +153,7 @@ TEST_F(SerialLoader, HangsAfterTheChosenFrame) {
   upToData();
   EXPECT_EQ(send(hex("015502550355FFAA"), 57600), "57600:fa 57600:fa ");
   EXPECT_EQ(reader.mode(), ReaderModel::Mode::Loader);
-  EXPECT_TRUE(reader.storedImage().isEmpty());
+  EXPECT_TRUE(reader.storedImage().empty());
 }
 
 TEST(OldReader, HasNoLoader) {
@@ -175,7 +179,7 @@ struct UsbLoader : ::testing::Test {
     std::uint8_t buffer[81];
     std::uint32_t got = 0;
     hid.GetInputReport_Interrupt(handle, buffer, reports * 9, reports, got);
-    return QByteArray(reinterpret_cast<const char*>(buffer), got).toHex().toStdString();
+    return hexOf(std::span(buffer, got));
   }
   // Opens the first reader of a fresh count, as a host does.
   std::uint8_t openFirst() {
@@ -195,8 +199,8 @@ struct UsbLoader : ::testing::Test {
   std::string sendLength(int length) {
     return exchange({0x1B, 0xA8, 0, 0, std::uint8_t(length >> 8), std::uint8_t(length)}, 2);
   }
-  std::string sendBlock(const QByteArray& image, int start) {
-    const auto at = [&](int i) { return std::uint8_t(i < image.size() ? image[i] : 0); };
+  std::string sendBlock(const Bytes& image, std::size_t start) {
+    const auto at = [&](std::size_t i) { return std::uint8_t(i < image.size() ? image[i] : 0); };
     return exchange({0x1B, 0xA8, at(start), at(start + 1), at(start + 2), at(start + 3),
                      at(start + 4), at(start + 5)});
   }
@@ -207,12 +211,12 @@ constexpr const char* kBlockAck = "001ba8fa0000000000";
 TEST_F(UsbLoader, TakesTheImageWithTheZeroPaddingTheToolSends) {
   for (int length : {79, 300, 6000, 6001, 6005}) {
     SCOPED_TRACE(length);
-    const QByteArray image = makeSampleImage(length, "V" + QByteArray::number(length));
+    const Bytes image = makeSampleImage(length, "V" + std::to_string(length));
     reachLoader();
     const int high = length >> 8, low = length & 0xFF;
-    EXPECT_EQ(
-        sendLength(length),
-        QString::asprintf("001ba80000%02x%02x0000001ba8fa0000000000", high, low).toStdString());
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "001ba80000%02x%02x0000001ba8fa0000000000", high, low);
+    EXPECT_EQ(sendLength(length), expected);
     int blocks = 0;
     for (int start = 0; start <= length + 6; start += 6, ++blocks)
       ASSERT_EQ(sendBlock(image, start), kBlockAck) << start;
@@ -220,12 +224,12 @@ TEST_F(UsbLoader, TakesTheImageWithTheZeroPaddingTheToolSends) {
     hid.Close(handle);
     EXPECT_EQ(reader.mode(), ReaderModel::Mode::Program);
     EXPECT_EQ(reader.storedImage(), image);
-    EXPECT_EQ(reader.versionText(), "V" + QByteArray::number(length));
+    EXPECT_EQ(reader.versionText(), "V" + std::to_string(length));
   }
 }
 
 TEST_F(UsbLoader, RefusesWhatCannotBelongToTheImage) {
-  const QByteArray image = makeSampleImage(100, "V");
+  const Bytes image = makeSampleImage(100, "V");
   struct Case {
     const char* name;
     std::function<std::string(UsbLoader&)> run;
@@ -265,7 +269,7 @@ TEST_F(UsbLoader, RefusesWhatCannotBelongToTheImage) {
 TEST_F(UsbLoader, UnpluggedMidTransferItComesBackAsTheLoader) {
   reader.faults().unplugAfterLoaderFrames = 4;
   reachLoader();
-  const QByteArray image = makeSampleImage(100, "V");
+  const Bytes image = makeSampleImage(100, "V");
   sendLength(100);
   for (int s = 0; s < 24; s += 6) EXPECT_EQ(sendBlock(image, s), kBlockAck);
   EXPECT_EQ(sendBlock(image, 24), "");
@@ -289,7 +293,7 @@ TEST_F(UsbLoader, WithoutAWholeProgramAPowerCycleBringsBackTheLoader) {
   } cases[] = {{"stopped half way", 8, false, ReaderModel::Mode::Loader},
                {"every block acknowledged and forgotten", 18, true, ReaderModel::Mode::Loader},
                {"every block stored", 18, false, ReaderModel::Mode::Program}};
-  const QByteArray image = makeSampleImage(100, "V");
+  const Bytes image = makeSampleImage(100, "V");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     reader.faults().forgetImage = c.forget;
@@ -303,7 +307,7 @@ TEST_F(UsbLoader, WithoutAWholeProgramAPowerCycleBringsBackTheLoader) {
     reader.replug();
     EXPECT_EQ(reader.mode(), c.afterCycle);
     if (c.afterCycle == ReaderModel::Mode::Program) continue;
-    EXPECT_TRUE(reader.storedImage().isEmpty());
+    EXPECT_TRUE(reader.storedImage().empty());
     ASSERT_EQ(openFirst(), 0);
     EXPECT_EQ(exchange({0x1B, 0xA8}), "001ba84a502d555342");
     hid.Close(handle);
@@ -311,16 +315,28 @@ TEST_F(UsbLoader, WithoutAWholeProgramAPowerCycleBringsBackTheLoader) {
 }
 
 TEST(ImageVersion, FoundThroughTheVersionAddress) {
-  QByteArray image = makeSampleImage(200, "ABC");
-  EXPECT_EQ(imageVersionText(image), "ABC");
+  Bytes image = makeSampleImage(200, "ABC");
+  EXPECT_EQ(textOf(imageVersionText(image)), "ABC");
   image[28] = 0x15;
-  image[29] = static_cast<char>(0xC0);  // offset 0xC0: runs to the image end
-  image.replace(0xC0, 8, "TAILTEXT");
-  EXPECT_EQ(imageVersionText(image), "TAILTEXT");
-  image[29] = static_cast<char>(0xC8);  // offset 200: past the end
-  EXPECT_EQ(imageVersionText(image), "");
+  image[29] = 0xC0;  // offset 0xC0: runs to the image end
+  const std::string_view tail = "TAILTEXT";
+  std::copy(tail.begin(), tail.end(), image.begin() + 0xC0);
+  EXPECT_EQ(textOf(imageVersionText(image)), "TAILTEXT");
+  image[29] = 0xC8;  // offset 200: past the end
+  EXPECT_EQ(textOf(imageVersionText(image)), "");
   image[28] = 0x14;  // below the image base
-  EXPECT_EQ(imageVersionText(image), "");
+  EXPECT_EQ(textOf(imageVersionText(image)), "");
+}
+
+TEST(SampleImage, HoldsItsVersionInLatin1AndRefusesWhatCannotFit) {
+  const std::string version = "V\xC3\xA9";  // "Vé": two characters
+  EXPECT_EQ(sampleImageMinimumLength(version), 0x40 + 3);
+  const Bytes image = makeSampleImage(0x43, version);
+  ASSERT_EQ(image.size(), 0x43u);
+  EXPECT_EQ(imageVersionText(image), (Bytes{'V', 0xE9}));
+  EXPECT_TRUE(makeSampleImage(0x42, version).empty());
+  EXPECT_TRUE(makeSampleImage(ImageReceiver::kMaxLength + 1, version).empty());
+  EXPECT_TRUE(makeSampleImage(100, std::string("A\0B", 3)).empty());
 }
 
 TEST(ImageReceiverLimits, RS232ImageEndsAtTheProgramMemory) {

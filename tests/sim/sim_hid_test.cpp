@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "firmware/erase_command.h"
+#include "seams/qt_bridge.h"
 #include "sim/sim_hid.h"
 #include "tests/support/test_clock.h"
 
@@ -192,8 +193,8 @@ TEST_F(SimHidTest, EraseTakesTheReaderOffTheBusUntilItsLoaderIsUp) {
 
 TEST_F(SimHidTest, TypesTheButtonOnlyWhileItsProgramRuns) {
   ReaderModel& reader = hid.addReader();
-  reader.settings().setText(ReaderSettings::kOnRemoveLength, "R");
-  EXPECT_EQ(hid.touch(0), QString::fromLatin1(reader.touchText()));
+  reader.settings().setText(ReaderSettings::kOnRemoveLength, bytesOf("R"));
+  EXPECT_EQ(hid.touch(0), qt(latin1ToUtf8(reader.touchText())));
   EXPECT_EQ(hid.remove(0), "R");
   reader.unplug();
   EXPECT_TRUE(hid.touch(0).isEmpty());

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "link/serial_failures.h"
+#include "seams/qt_bridge.h"
 #include "sim/sim_serial.h"
 #include "tests/support/test_clock.h"
 
@@ -139,7 +140,7 @@ TEST_F(SimSerialTest, PumpRaisesTheHandlerOncePerArrival) {
   serial.pump();
   serial.pump();
   EXPECT_EQ(calls, 1);
-  EXPECT_EQ(shown, reader.touchText());
+  EXPECT_EQ(shown, qtBytes(reader.touchText()));
   // Closed: the reader's output goes nowhere and the handler stays quiet.
   serial.setPortOpen(false);
   reader.touch();

@@ -10,6 +10,7 @@
 #include "bench/worker_thread.h"
 #include "link/serial_qt.h"
 #include "seams/clock.h"
+#include "seams/qt_bridge.h"
 #include "sim/sample_image.h"
 #include "sim/sim_hid.h"
 
@@ -45,7 +46,7 @@ inline bool portOpensAgain(const QString& path) {
 inline QString sampleImageFile(const QTemporaryDir& dir, int length, const QByteArray& version) {
   const QString path = dir.filePath(QStringLiteral("sample.bin"));
   QFile file(path);
-  const QByteArray image = makeSampleImage(length, version);
+  const QByteArray image = qtBytes(makeSampleImage(length, latin1ToUtf8(bytes(version))));
   if (!file.open(QIODevice::WriteOnly) || file.write(image) != image.size()) return {};
   return path;
 }

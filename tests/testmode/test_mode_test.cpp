@@ -43,8 +43,8 @@ constexpr const char* kTestLine = "*** Testing 4700, please put ibutton on 4700 
 
 TEST_F(TestModeTest, UsbTestShowsWhatTheReaderTypesAndLocksTheWindow) {
   ReaderModel& reader = hid.addReader();
-  reader.settings().setText(ReaderSettings::kPrefixLength, "<");
-  reader.settings().setText(ReaderSettings::kPostfixLength, ">");
+  reader.settings().setText(ReaderSettings::kPrefixLength, bytesOf("<"));
+  reader.settings().setText(ReaderSettings::kPostfixLength, bytesOf(">"));
   mode.startTest();
   EXPECT_EQ(session.linkState(), "USB");
   EXPECT_TRUE(box.lines.contains(kTestLine));
