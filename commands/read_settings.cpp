@@ -5,6 +5,7 @@
 #include "commands/commands.h"
 #include "commands/serial_error_line.h"
 #include "link/device_session.h"
+#include "seams/qt_bridge.h"
 #include "seams/status_box.h"
 #include "settings/settings_image.h"
 
@@ -12,7 +13,7 @@ namespace mv4700 {
 namespace {
 
 // The request is the image's header alone; the reply starts with it.
-const QByteArray kReadRequest = settingsImageHeader(kReadSettingsCommand);
+const QByteArray kReadRequest = qtBytes(settingsImageHeader(kReadSettingsCommand));
 // The 36-byte image ends in the fifth report, at byte 40 of inBuffer.
 constexpr std::uint32_t kUsbImageBytes = 4 * kReportLength + 1 + 4;
 
@@ -39,7 +40,7 @@ bool readOverUsb(DeviceSession& s, SettingsFields& fields) {
     s.status.printLine("Read 4700-01 USB value Error!");
   } else {
     s.replyText = usbReplyText(usb);
-    Unpacksettings(s.replyText, s.newModel(), fields);
+    Unpacksettings(bytes(s.replyText.toLatin1()), s.newModel(), fields);
     s.status.printLine("Read 4700-01 USB value OK!");
   }
   s.status.refresh();
@@ -58,7 +59,7 @@ bool readOverSerial(DeviceSession& s, SettingsFields& fields) {
     s.status.printLine(s.newModel() ? QStringLiteral("Read 4700-01 RS232 value OK!")
                                     : QStringLiteral("Read TQ-4700 RS232 value OK!"));
     s.replyText = QString::fromLatin1(serial.rxBytes.left(36));
-    Unpacksettings(s.replyText, s.newModel(), fields);
+    Unpacksettings(bytes(s.replyText.toLatin1()), s.newModel(), fields);
     serial.rxDone = 8;
   }
   const int failure = serial.port().lastError();

@@ -5,6 +5,7 @@
 
 #include "commands/commands.h"
 #include "link/device_session.h"
+#include "seams/qt_bridge.h"
 #include "settings/plain_fields.h"
 
 namespace mv4700 {
@@ -29,7 +30,8 @@ VerifiedWrite readBack(DeviceSession& session, const SettingsFields& expected) {
   session.serial.fixedBaudCode = pinned;
   if (result.outcome != Outcome::Done) return result;
   result.compared = true;
-  result.differences = settingsDifferences(expected, back);
+  const std::vector<FieldDifference> found = settingsDifferences(expected, back);
+  result.differences = QList<FieldDifference>(found.begin(), found.end());
   if (!result.differences.isEmpty()) result.outcome = Outcome::Failed;
   return result;
 }
@@ -49,7 +51,7 @@ VerifiedWrite resetVerifiedSettings(DeviceSession& session, Dialogs& dialogs) {
 }
 
 QString differenceLine(const FieldDifference& d) {
-  return QStringLiteral("%1: written %2, read back %3").arg(d.key, d.written, d.read);
+  return QStringLiteral("%1: written %2, read back %3").arg(qt(d.key), qt(d.written), qt(d.read));
 }
 
 QString verifiedLine() {

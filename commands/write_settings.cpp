@@ -8,9 +8,9 @@
 #include "link/device_session.h"
 #include "seams/clock.h"
 #include "seams/number_text.h"
+#include "seams/qt_bridge.h"
 #include "seams/status_box.h"
 #include "settings/settings_image.h"
-#include "seams/qt_bridge.h"
 
 namespace mv4700 {
 namespace {
@@ -19,7 +19,14 @@ constexpr std::array<std::uint8_t, 7> kUsbAck{0x00, 0x1B, 0x1D, 0x00, 0x10, 0x01
 const QByteArray kSerialAck("\x1B\x1D\x00\x10\x01\xAA", 6);
 
 std::optional<QByteArray> writeImage(const SettingsFields& fields, QString* refusal) {
-  return assembleSettingsImage(kWriteSettingsCommand, Packsettings(fields), fields, refusal);
+  std::string reason;
+  const std::optional<Bytes> image =
+      assembleSettingsImage(kWriteSettingsCommand, Packsettings(fields), fields, &reason);
+  if (!image) {
+    if (refusal) *refusal = qt(reason);
+    return std::nullopt;
+  }
+  return qtBytes(*image);
 }
 
 bool writeOverUsb(DeviceSession& s, const QByteArray& image) {
@@ -34,7 +41,8 @@ bool writeOverUsb(DeviceSession& s, const QByteArray& image) {
       // The line keeps the blocks that went out and ends with the library's number.
       allSent = false;
       s.status.emptyLine();
-      s.status.printLine("Programming settings to TQ-4700 USB Error! " + qt(hexText(usb.hidStatus)));
+      s.status.printLine("Programming settings to TQ-4700 USB Error! " +
+                         qt(hexText(usb.hidStatus)));
       break;
     }
     const QString block = QStringLiteral(" %1 ").arg(k);

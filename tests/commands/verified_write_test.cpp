@@ -31,7 +31,7 @@ TEST_F(CommandsTest, AFieldReadBackDifferentlyFailsTheWrite) {
   EXPECT_EQ(result.outcome, Outcome::Failed);
   ASSERT_EQ(result.differences.size(), 1);
   EXPECT_EQ(differenceLine(result.differences[0]),
-            QStringLiteral("%1: written on, read back off").arg(result.differences[0].key));
+            QString::fromStdString(result.differences[0].key + ": written on, read back off"));
 
   serial.reader(1)->faults().silent = true;
   const VerifiedWrite none = writeVerifiedSettings(session, fields);
