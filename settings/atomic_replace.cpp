@@ -58,15 +58,13 @@ bool replaceFileAtomically(const std::string& path, std::span<const std::uint8_t
 
   const std::optional<fs::path> fresh = freeNameBeside(file);
   if (!fresh) return false;
-  bool done = writeNewFileToDisk(*fresh, bytes);
+  if (!writeNewFileToDisk(*fresh, bytes)) return false;
   // A file system without permissions cannot keep them; the save still counts.
-  if (done && replacing) fs::permissions(*fresh, existing.permissions(), error);
-  if (done) {
-    fs::rename(*fresh, file, error);
-    done = !error;
-  }
-  if (!done) fs::remove(*fresh, error);
-  return done;
+  if (replacing) fs::permissions(*fresh, existing.permissions(), error);
+  fs::rename(*fresh, file, error);
+  if (!error) return true;
+  fs::remove(*fresh, error);
+  return false;
 }
 
 }  // namespace mv4700

@@ -13,8 +13,8 @@ namespace mv4700 {
 bool isWritable(const std::filesystem::path& path);
 
 // Creates `path`, which must not exist yet, writes `bytes` to it and waits
-// until they are on the disk. False when any step fails; a file it created
-// may then be left behind for the caller to remove.
+// until they are on the disk. False when any step fails; the file it created
+// is then removed again, and a file someone else made there is left alone.
 bool writeNewFileToDisk(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
 
 }  // namespace mv4700
