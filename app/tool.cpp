@@ -22,6 +22,7 @@
 #include "link/serial_service.h"
 #include "seams/clock.h"
 #include "seams/dialogs.h"
+#include "seams/qt_bridge.h"
 #include "testmode/test_mode.h"
 #include "testmode/test_window.h"
 
@@ -103,11 +104,10 @@ struct Tool::Parts {
         dialogs(w, inputLock),
         lock(w),
         fileActions(settingsFileHandlers(w.fields(), w.statusBox(), dialogs,
-                                         [this](const QString& path) {
+                                         [this](const std::string& path) {
                                            const InputLockHold hold(inputLock);
                                            onDevice([&path](DeviceSide& d) {
-                                             Fwupdate(d.session, d.firmware, d.dialogs,
-                                                      path.toStdString());
+                                             Fwupdate(d.session, d.firmware, d.dialogs, path);
                                            });
                                          })),
         chooser(fileActions, w.statusBox(), dialogs) {}

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 
 #include "app/text_box_validator.h"
+#include "seams/qt_bridge.h"
 
 namespace mv4700 {
 
@@ -44,27 +45,27 @@ QCheckBox* WidgetFields::checkBox(Field f) const {
   return qobject_cast<QCheckBox*>(widget(f));
 }
 
-QString WidgetFields::text(Field f) const {
-  if (const QLineEdit* box = textBox(f)) return box->text();
-  if (const QComboBox* combo = list(f)) return combo->currentText();
+std::string WidgetFields::text(Field f) const {
+  if (const QLineEdit* box = textBox(f)) return str(box->text());
+  if (const QComboBox* combo = list(f)) return str(combo->currentText());
   return {};
 }
 
-void WidgetFields::setText(Field f, const QString& text) {
+void WidgetFields::setText(Field f, const std::string& text) {
   if (QLineEdit* box = textBox(f)) {
-    setTextUnchecked(box, text);
+    setTextUnchecked(box, qt(text));
   } else if (QComboBox* combo = list(f)) {
-    const int index = combo->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    const int index = combo->findText(qt(text), Qt::MatchExactly | Qt::MatchCaseSensitive);
     if (index >= 0) combo->setCurrentIndex(index);
   }
 }
 
-QString WidgetFields::tag(Field f) const {
-  return widget(f)->property(kTagProperty).toString();
+std::string WidgetFields::tag(Field f) const {
+  return str(widget(f)->property(kTagProperty).toString());
 }
 
-void WidgetFields::setTag(Field f, const QString& tag) {
-  widget(f)->setProperty(kTagProperty, tag);
+void WidgetFields::setTag(Field f, const std::string& tag) {
+  widget(f)->setProperty(kTagProperty, qt(tag));
 }
 
 int WidgetFields::value(Field f) const {

@@ -23,15 +23,15 @@ struct FieldControls {
 };
 
 // The settings fields on the window's controls. A list's Tag is kept in the
-// control's "Tag" property.
+// control's "Tag" property. Texts cross to the controls' QString here.
 class WidgetFields final : public SettingsFields {
  public:
   explicit WidgetFields(const FieldControls& controls) : c_(controls) {}
 
-  QString text(Field f) const override;
-  void setText(Field f, const QString& text) override;
-  QString tag(Field f) const override;
-  void setTag(Field f, const QString& tag) override;
+  std::string text(Field f) const override;
+  void setText(Field f, const std::string& text) override;
+  std::string tag(Field f) const override;
+  void setTag(Field f, const std::string& tag) override;
   int value(Field f) const override;
   void setValue(Field f, int value) override;
   bool enabled(Field f) const override;

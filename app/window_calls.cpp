@@ -34,19 +34,19 @@ void StatusBoxOnWindow::setTextColor(Rgb color) {
   onWindowThread(window_, [this, color] { box_.setTextColor(color); });
 }
 
-QString FieldsOnWindow::text(Field f) const {
+std::string FieldsOnWindow::text(Field f) const {
   return onWindowThread(window_, [this, f] { return fields_.text(f); });
 }
 
-void FieldsOnWindow::setText(Field f, const QString& text) {
+void FieldsOnWindow::setText(Field f, const std::string& text) {
   onWindowThread(window_, [this, f, &text] { fields_.setText(f, text); });
 }
 
-QString FieldsOnWindow::tag(Field f) const {
+std::string FieldsOnWindow::tag(Field f) const {
   return onWindowThread(window_, [this, f] { return fields_.tag(f); });
 }
 
-void FieldsOnWindow::setTag(Field f, const QString& tag) {
+void FieldsOnWindow::setTag(Field f, const std::string& tag) {
   onWindowThread(window_, [this, f, &tag] { fields_.setTag(f, tag); });
 }
 
@@ -75,9 +75,8 @@ void FieldsOnWindow::setVisible(Field f, bool on) {
 }
 
 Dialogs::Answer DialogsOnWindow::show(Icon icon, Buttons buttons, const std::string& utf8Title,
-                                     const std::string& utf8Text) {
-  return onWindowThread(window_,
-                        [&] { return dialogs_.show(icon, buttons, utf8Title, utf8Text); });
+                                      const std::string& utf8Text) {
+  return onWindowThread(window_, [&] { return dialogs_.show(icon, buttons, utf8Title, utf8Text); });
 }
 
 void TestWindowOnWindow::setTestingLabelVisible(bool visible) {

@@ -56,10 +56,10 @@ class StatusBoxOnWindow final : public StatusBox {
 class FieldsOnWindow final : public SettingsFields {
  public:
   FieldsOnWindow(SettingsFields& fields, QObject* window) : fields_(fields), window_(window) {}
-  QString text(Field f) const override;
-  void setText(Field f, const QString& text) override;
-  QString tag(Field f) const override;
-  void setTag(Field f, const QString& tag) override;
+  std::string text(Field f) const override;
+  void setText(Field f, const std::string& text) override;
+  std::string tag(Field f) const override;
+  void setTag(Field f, const std::string& tag) override;
   int value(Field f) const override;
   void setValue(Field f, int value) override;
   bool enabled(Field f) const override;

@@ -9,6 +9,7 @@
 #include "link/hid_library.h"
 #include "link/serial_service.h"
 #include "seams/clock.h"
+#include "seams/qt_bridge.h"
 #include "settings/code_tables.h"
 
 namespace mv4700 {
@@ -34,7 +35,7 @@ class ReaderWatch final : public TransferWatch {
 
 std::optional<int> baudCodeOf(const QString& baud) {
   for (int code : kUsedBaudCodes)
-    if (baudTable()[code] == baud) return code;
+    if (qt(baudTable()[code]) == baud) return code;
   return std::nullopt;
 }
 

@@ -6,11 +6,12 @@
 #include <QPushButton>
 #include <QTableWidget>
 
-#include "chooser/file_chooser.h"
-#include "firmware/firmware_image.h"
 #include "bench/bench_jobs.h"
 #include "bench/bench_questions.h"
 #include "bench/worker_thread.h"
+#include "chooser/file_chooser.h"
+#include "firmware/firmware_image.h"
+#include "seams/qt_bridge.h"
 
 namespace mv4700 {
 
@@ -21,8 +22,8 @@ BenchView::BenchView(BenchViewLinks links, QWidget* parent)
                       [this](int i, const QString& line) { onLine(i, line); },
                       [this](int i, std::int64_t d, std::int64_t t) { onProgress(i, d, t); },
                       [this](int i, const BenchEnd& end) { onEnded(i, end); }}),
-      fileActions_({[](const QString&) {}, [](const QString&) {},
-                    [this](const QString& path) { flashImage(path); }}) {
+      fileActions_({[](const std::string&) {}, [](const std::string&) {},
+                    [this](const std::string& path) { flashImage(qt(path)); }}) {
   buildLayout();
   chooser_ = std::make_unique<FileChooser>(fileActions_, chooserStatus_, links_.dialogs);
 

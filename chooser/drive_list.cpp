@@ -2,7 +2,7 @@
 
 #include <QSignalBlocker>
 
-#include "fileaction/drives.h"
+#include "chooser/drives.h"
 
 namespace mv4700 {
 

@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "seams/qt_bridge.h"
 #include "widgets/look.h"
 
 namespace mv4700 {
@@ -33,7 +34,7 @@ void FileChooser::showFor(ChooserMode mode, QWidget* mainWindow) {
 
 void FileChooser::confirm() {
   if (!form_) return;
-  if (!actions_.confirm(form_->File1->path(), form_->Text1->text(), dialogs_)) return;
+  if (!actions_.confirm(str(form_->File1->path()), str(form_->Text1->text()), dialogs_)) return;
   form_->hide();
   if (mainWindow_) {
     mainWindow_->show();

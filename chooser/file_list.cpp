@@ -3,7 +3,7 @@
 #include <QDir>
 #include <QSignalBlocker>
 
-#include "fileaction/directory_reading.h"
+#include "chooser/directory_reading.h"
 
 namespace mv4700 {
 

@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QWindow>
 
-#include "fileaction/drives.h"
+#include "chooser/drives.h"
 #include "widgets/look.h"
 
 namespace mv4700 {

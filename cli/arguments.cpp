@@ -5,6 +5,7 @@
 #include <array>
 
 #include "cli/command_table.h"
+#include "seams/qt_bridge.h"
 #include "settings/code_tables.h"
 
 namespace mv4700::cli {
@@ -192,7 +193,8 @@ ParsedArguments parse(const QStringList& arguments) {
   if (parser.isSet(QStringLiteral("baud"))) {
     if (usb) return usage(QStringLiteral("--baud is for serial ports"));
     const QString baud = parser.value(QStringLiteral("baud"));
-    if (!baudEntries().contains(baud))
+    const std::vector<std::string> rates = baudEntries();
+    if (std::find(rates.begin(), rates.end(), str(baud)) == rates.end())
       return usage(QStringLiteral("--baud must be 9600, 19200, 57600 or 115200"));
     inv.baud = baud.toInt();
   }

@@ -62,7 +62,7 @@ void chooseDevice(const Invocation& inv, Devices& devices, DeviceSession& sessio
   }
   session.serial.clearLineOnMiss = true;
   session.usb.completeCutCommandOnMiss = true;
-  if (inv.baud) session.serial.fixedBaudCode = entryCode(baudTable(), QString::number(*inv.baud));
+  if (inv.baud) session.serial.fixedBaudCode = entryCode(baudTable(), std::to_string(*inv.baud));
 }
 
 // The exit status once standard output had its last word: a write that

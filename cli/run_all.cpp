@@ -8,6 +8,10 @@
 #include <memory>
 #include <optional>
 
+#include "bench/bench_devices.h"
+#include "bench/bench_engine.h"
+#include "bench/bench_search.h"
+#include "bench/bench_watch.h"
 #include "cli/bench_lines.h"
 #include "cli/exit_status.h"
 #include "cli/json_lines.h"
@@ -17,10 +21,6 @@
 #include "cli/terminal_dialogs.h"
 #include "commands/commands.h"
 #include "firmware/first_stage.h"
-#include "bench/bench_devices.h"
-#include "bench/bench_engine.h"
-#include "bench/bench_search.h"
-#include "bench/bench_watch.h"
 #include "link/device_session.h"
 #include "link/hid_library.h"
 #include "link/serial_service.h"
@@ -86,11 +86,12 @@ std::optional<int> checkInput(RunContext& run, std::optional<Question>& question
     question = check.asked;
   } else if (inv.command == u"read" && !inv.file.isEmpty()) {
     const QString first = numberedPath(inv.file, highestNumberedFile(inv.file) + 1);
-    if (const Outcome writable = checkSaveTarget(first, run.dialogs); writable != Outcome::Done)
+    if (const Outcome writable = checkSaveTarget(str(first), run.dialogs);
+        writable != Outcome::Done)
       return run.exitStatus(writable);
   } else if (inv.command == u"write") {
     PlainFields fields;
-    const Outcome loaded = Loadsettings(inv.file, fields, run.status, run.dialogs);
+    const Outcome loaded = Loadsettings(str(inv.file), fields, run.status, run.dialogs);
     run.status.refresh();
     if (loaded != Outcome::Done) return run.exitStatus(loaded);
   }
@@ -129,7 +130,7 @@ int runAll(RunContext& run) {
 
   BenchLines lines(run.io, run.output, inv.command);
   BenchSearch search;
-  if (inv.baud) search.onlyBaudCode = entryCode(baudTable(), QString::number(*inv.baud));
+  if (inv.baud) search.onlyBaudCode = entryCode(baudTable(), std::to_string(*inv.baud));
   QSet<QString> hinted;
   bool usbLeftOut = false;
   const auto find = [&](const BenchBusy* busy) {

@@ -10,6 +10,7 @@
 #include "cli/stream_status_box.h"
 #include "cli/terminal_dialogs.h"
 #include "commands/commands.h"
+#include "seams/qt_bridge.h"
 #include "settings/plain_fields.h"
 #include "settings/save_target.h"
 #include "settings/settings_file.h"
@@ -46,7 +47,7 @@ int runRead(RunContext& run) {
   const QString path = numberedPath(file, run.readerNumber);
   // A file that cannot be written is found before the reader is asked.
   if (!file.isEmpty()) {
-    const Outcome writable = checkSaveTarget(path, run.dialogs);
+    const Outcome writable = checkSaveTarget(str(path), run.dialogs);
     if (writable != Outcome::Done) return run.exitStatus(writable);
   }
   PlainFields fields;
@@ -58,7 +59,7 @@ int runRead(RunContext& run) {
     for (const QString& line : settingsLines(fields)) run.output.line(line);
     return run.exitStatus(outcome);
   }
-  const Outcome saved = Savesettings(path, fields, run.status, run.dialogs);
+  const Outcome saved = Savesettings(str(path), fields, run.status, run.dialogs);
   run.status.refresh();
   if (saved == Outcome::Done) run.output.fields()[QStringLiteral("file")] = path;
   return run.exitStatus(saved);

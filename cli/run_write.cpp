@@ -23,7 +23,8 @@ void showComparison(RunContext& run, const VerifiedWrite& result) {
   QJsonArray json;
   for (const FieldDifference& d : result.differences) {
     run.output.line(qt(differenceLine(d)));
-    json.append(QJsonObject{{"field", d.key}, {"written", d.written}, {"read", d.read}});
+    json.append(
+        QJsonObject{{"field", qt(d.key)}, {"written", qt(d.written)}, {"read", qt(d.read)}});
   }
   run.output.fields()[QStringLiteral("differences")] = json;
   if (result.differences.empty()) run.output.line(qt(verifiedLine()));
@@ -34,7 +35,7 @@ void showComparison(RunContext& run, const VerifiedWrite& result) {
 int runWrite(RunContext& run) {
   // The file is read before the reader is searched: a bad file sends nothing.
   PlainFields fields;
-  const Outcome loaded = Loadsettings(run.invocation.file, fields, run.status, run.dialogs);
+  const Outcome loaded = Loadsettings(str(run.invocation.file), fields, run.status, run.dialogs);
   run.status.refresh();
   if (loaded != Outcome::Done) return run.exitStatus(loaded);
   run.output.fields()[QStringLiteral("settings")] = settingsJson(fields);

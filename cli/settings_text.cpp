@@ -2,6 +2,7 @@
 
 #include <QJsonValue>
 
+#include "seams/qt_bridge.h"
 #include "settings/field_differences.h"
 
 namespace mv4700::cli {
@@ -11,7 +12,7 @@ QStringList settingsLines(const SettingsFields& fields) {
   for (const FieldCaption& info : fieldCaptions()) {
     QString caption = QString::fromLatin1(info.caption).simplified();
     if (!caption.endsWith(u':')) caption += u':';
-    lines << QStringLiteral("%1 %2").arg(caption, -43).arg(shownFieldValue(fields, info));
+    lines << QStringLiteral("%1 %2").arg(caption, -43).arg(qt(shownFieldValue(fields, info)));
   }
   return lines;
 }
@@ -23,10 +24,10 @@ QJsonObject settingsJson(const SettingsFields& fields) {
     switch (info.kind) {
       case FieldKind::Text:
       case FieldKind::Entry:
-        object[key] = fields.text(info.field);
+        object[key] = qt(fields.text(info.field));
         break;
       case FieldKind::Number:
-        object[key] = fields.text(info.field).toInt();
+        object[key] = qt(fields.text(info.field)).toInt();
         break;
       case FieldKind::Switch:
         object[key] = fields.value(info.field) == 1;

@@ -4,6 +4,7 @@
 #include <ctime>
 #include <optional>
 
+#include "bench/bench_jobs.h"
 #include "cli/exit_status.h"
 #include "cli/json_lines.h"
 #include "cli/output.h"
@@ -11,11 +12,11 @@
 #include "cli/signals.h"
 #include "cli/stream_status_box.h"
 #include "cli/terminal_dialogs.h"
-#include "bench/bench_jobs.h"
 #include "link/device_session.h"
 #include "link/reader_list.h"
 #include "link/reader_presence.h"
 #include "seams/clock.h"
+#include "seams/qt_bridge.h"
 #include "settings/code_tables.h"
 
 namespace mv4700::cli {
@@ -64,7 +65,7 @@ std::optional<ListedReader> foundReader(const DeviceSession& s, int status) {
   return ListedReader{false,
                       s.serial.foundPath,
                       s.serial.comPort,
-                      baudTable()[s.serial.baudIndex],
+                      qt(baudTable()[s.serial.baudIndex]),
                       s.shared.newModel,
                       {}};
 }

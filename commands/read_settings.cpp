@@ -15,8 +15,7 @@ namespace mv4700 {
 namespace {
 
 // The request is the image's header alone; the reply starts with it.
-// Bridge: the header still comes as a QByteArray.
-const Bytes kReadRequest = bytes(settingsImageHeader(kReadSettingsCommand));
+const Bytes kReadRequest = settingsImageHeader(kReadSettingsCommand);
 // The 36-byte image ends in the fifth report, at byte 40 of inBuffer.
 constexpr std::uint32_t kUsbImageBytes = 4 * kReportLength + 1 + 4;
 
@@ -50,8 +49,9 @@ bool readOverUsb(DeviceSession& s, SettingsFields& fields) {
   if (!read) {
     s.status.printLine("Read 4700-01 USB value Error!");
   } else {
-    s.replyText = qt(usbReplyText(usb));  // Bridge: replyText is still a QString
-    Unpacksettings(s.replyText, s.newModel(), fields);
+    const std::string reply = usbReplyText(usb);
+    s.replyText = qt(reply);  // Bridge: replyText is still a QString
+    Unpacksettings(utf8ToLatin1(reply), s.newModel(), fields);
     s.status.printLine("Read 4700-01 USB value OK!");
   }
   s.status.refresh();
@@ -71,8 +71,9 @@ bool readOverSerial(DeviceSession& s, SettingsFields& fields) {
     s.status.printLine(s.newModel() ? "Read 4700-01 RS232 value OK!"
                                     : "Read TQ-4700 RS232 value OK!");
     const std::size_t imageBytes = std::min<std::size_t>(rx.size(), kSettingsImageSize);
-    s.replyText = qt(latin1ToUtf8(std::span(rx).first(imageBytes)));  // Bridge, as above
-    Unpacksettings(s.replyText, s.newModel(), fields);
+    const std::span<const std::uint8_t> image = std::span(rx).first(imageBytes);
+    s.replyText = qt(latin1ToUtf8(image));  // Bridge, as above
+    Unpacksettings(image, s.newModel(), fields);
     serial.rxDone = 8;
   }
   const int failure = serial.port().lastError();

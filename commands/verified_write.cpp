@@ -30,8 +30,7 @@ VerifiedWrite readBack(DeviceSession& session, const SettingsFields& expected) {
   session.serial.fixedBaudCode = pinned;
   if (result.outcome != Outcome::Done) return result;
   result.compared = true;
-  const auto differences = settingsDifferences(expected, back);
-  result.differences.assign(differences.begin(), differences.end());
+  result.differences = settingsDifferences(expected, back);
   if (!result.differences.empty()) result.outcome = Outcome::Failed;
   return result;
 }
@@ -50,9 +49,8 @@ VerifiedWrite resetVerifiedSettings(DeviceSession& session, Dialogs& dialogs) {
   return readBack(session, PlainFields());
 }
 
-// Bridge: a difference still holds QString.
 std::string differenceLine(const FieldDifference& d) {
-  return str(d.key) + ": written " + str(d.written) + ", read back " + str(d.read);
+  return d.key + ": written " + d.written + ", read back " + d.read;
 }
 
 std::string verifiedLine() {

@@ -24,16 +24,8 @@ constexpr std::size_t kUsbBlockSize = 8;
 constexpr int kUsbBlocks = 5;
 
 // The image, or the line that says why the fields cannot travel.
-// Bridge: the settings image and its refusal still come as Qt types.
 std::optional<Bytes> writeImage(const SettingsFields& fields, std::string& refusal) {
-  QString why;
-  const auto image =
-      assembleSettingsImage(kWriteSettingsCommand, Packsettings(fields), fields, &why);
-  if (!image) {
-    refusal = str(why);
-    return std::nullopt;
-  }
-  return bytes(*image);
+  return assembleSettingsImage(kWriteSettingsCommand, Packsettings(fields), fields, &refusal);
 }
 
 // Block k (from 1) of the image; the last one is short, and goes zero-filled.

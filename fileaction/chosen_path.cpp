@@ -1,18 +1,19 @@
 #include "fileaction/chosen_path.h"
 
-#include <QDir>
+#include <filesystem>
 
 namespace mv4700 {
 
-QString joinDirectoryAndName(const QString& directory, const QString& name) {
-  const QChar separator = QDir::separator();
-  if (directory.endsWith(separator) || directory.endsWith(u'/')) return directory + name;
+std::string joinDirectoryAndName(const std::string& directory, const std::string& name) {
+  // The system's own separator ('\' on Windows, '/' elsewhere); '/' is taken
+  // everywhere.
+  const char separator = static_cast<char>(std::filesystem::path::preferred_separator);
+  if (directory.ends_with(separator) || directory.ends_with('/')) return directory + name;
   return directory + separator + name;
 }
 
-QString withSettingsSuffix(const QString& path) {
-  static const QString suffix = QStringLiteral(".mvs");
-  return path.endsWith(suffix, Qt::CaseSensitive) ? path : path + suffix;
+std::string withSettingsSuffix(const std::string& path) {
+  return path.ends_with(".mvs") ? path : path + ".mvs";
 }
 
 }  // namespace mv4700

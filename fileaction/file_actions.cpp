@@ -15,10 +15,10 @@ void FileActions::await(ChooserMode mode) {
   confirmedNotRun_ = false;
 }
 
-bool FileActions::confirm(const QString& directory, const QString& name, Dialogs& dialogs) {
-  if (name.isEmpty()) {
+bool FileActions::confirm(const std::string& directory, const std::string& name, Dialogs& dialogs) {
+  if (name.empty()) {
     dialogs.show(Dialogs::Icon::None, Dialogs::Buttons::Ok, std::string(),
-                 QStringLiteral("Please select a file!"));
+                 std::string("Please select a file!"));
     return false;
   }
   filePath_ = joinDirectoryAndName(directory, name);
@@ -36,7 +36,7 @@ void FileActions::onMainWindowActivated() {
   // Used up before the action runs: its own message boxes activate the main
   // window again while it is still running.
   confirmedNotRun_ = false;
-  const std::function<void(const QString&)>* action = nullptr;
+  const std::function<void(const std::string&)>* action = nullptr;
   switch (fileAction_) {
     case kOpenWaiting + 1:
       action = &handlers_.load;
@@ -50,7 +50,7 @@ void FileActions::onMainWindowActivated() {
     default:
       return;
   }
-  const QString path = filePath_;  // the action may start another choice
+  const std::string path = filePath_;  // the action may start another choice
   if (*action) (*action)(path);
 }
 

@@ -1,19 +1,19 @@
 #pragma once
 
-#include <QString>
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "fileaction/chooser_mode.h"
 #include "seams/dialogs.h"
 
 namespace mv4700 {
 
-// The actions behind a confirmed file, each given the file's full path.
+// The actions behind a confirmed file, each given the file's full path (UTF-8).
 struct FileActionHandlers {
-  std::function<void(const QString& filePath)> load;      // code 2
-  std::function<void(const QString& filePath)> save;      // code 4
-  std::function<void(const QString& filePath)> firmware;  // code 6
+  std::function<void(const std::string& filePath)> load;      // code 2
+  std::function<void(const std::string& filePath)> save;      // code 4
+  std::function<void(const std::string& filePath)> firmware;  // code 6
 };
 
 // The pending file action, and the one place that decides when it runs.
@@ -34,7 +34,7 @@ class FileActions {
   explicit FileActions(FileActionHandlers handlers) : handlers_(std::move(handlers)) {}
 
   std::int16_t fileAction() const { return fileAction_; }
-  const QString& filePath() const { return filePath_; }
+  const std::string& filePath() const { return filePath_; }
 
   // A file menu command: the chooser is shown and waits in `mode`.
   void await(ChooserMode mode);
@@ -42,7 +42,7 @@ class FileActions {
   // The chooser's confirm button with the file list's directory and the name
   // box. An empty name is refused with a box and changes nothing; returns
   // whether the chooser may close.
-  bool confirm(const QString& directory, const QString& name, Dialogs& dialogs);
+  bool confirm(const std::string& directory, const std::string& name, Dialogs& dialogs);
 
   // The dispatch: runs the confirmed action once; otherwise does nothing.
   void onMainWindowActivated();
@@ -50,7 +50,7 @@ class FileActions {
  private:
   FileActionHandlers handlers_;
   std::int16_t fileAction_ = 0;
-  QString filePath_;
+  std::string filePath_;
   bool confirmedNotRun_ = false;
 };
 

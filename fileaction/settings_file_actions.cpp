@@ -5,12 +5,12 @@
 namespace mv4700 {
 
 FileActionHandlers settingsFileHandlers(SettingsFields& fields, StatusBox& status, Dialogs& dialogs,
-                                        std::function<void(const QString&)> firmware) {
+                                        std::function<void(const std::string&)> firmware) {
   return {
-      [&fields, &status, &dialogs](const QString& path) {
+      [&fields, &status, &dialogs](const std::string& path) {
         Loadsettings(path, fields, status, dialogs);
       },
-      [&fields, &status, &dialogs](const QString& path) {
+      [&fields, &status, &dialogs](const std::string& path) {
         Savesettings(path, fields, status, dialogs);
       },
       std::move(firmware),

@@ -11,6 +11,6 @@ namespace mv4700 {
 // `firmware` for a confirmed firmware image. The references must outlive the
 // handlers.
 FileActionHandlers settingsFileHandlers(SettingsFields& fields, StatusBox& status, Dialogs& dialogs,
-                                        std::function<void(const QString&)> firmware);
+                                        std::function<void(const std::string&)> firmware);
 
 }  // namespace mv4700

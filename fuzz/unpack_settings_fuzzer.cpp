@@ -10,8 +10,7 @@
 using namespace mv4700;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const QString reply =
-      QString::fromLatin1(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+  const std::span<const std::uint8_t> reply(data, size);
   for (bool newModel : {false, true}) {
     testing::PlainFields fields;
     Unpacksettings(reply, newModel, fields);
@@ -19,14 +18,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzzing::require(fields.enabled(Field::Check2) == newModel);
 
     const auto image = assembleSettingsImage(kReadSettingsCommand, Packsettings(fields), fields);
-    fuzzing::require(image.has_value() && image->size() == kSettingsImageSize);
+    fuzzing::require(image.has_value() &&
+                     image->size() == static_cast<std::size_t>(kSettingsImageSize));
     bool shortTexts = true;
     for (Field text : {Field::Text1, Field::Text2, Field::Text3}) {
-      shortTexts = shortTexts && fields.text(text).size() <= kTextFieldLimit;
+      shortTexts = shortTexts && characterCount(fields.text(text)) <= kTextFieldLimit;
     }
     if (!shortTexts) continue;  // longer texts do not fit their seven bytes
     testing::PlainFields again;
-    Unpacksettings(QString::fromLatin1(*image), newModel, again);
+    Unpacksettings(*image, newModel, again);
     for (Field f : kAllFields) fuzzing::require(again.state(f) == fields.state(f));
   }
   return 0;

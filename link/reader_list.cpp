@@ -3,6 +3,7 @@
 #include "link/com_slots.h"
 #include "link/device_session.h"
 #include "link/permission_hint.h"
+#include "seams/qt_bridge.h"
 #include "settings/code_tables.h"
 
 namespace mv4700 {
@@ -38,8 +39,12 @@ void listSerial(DeviceSession& s, std::vector<ListedReader>& found, QStringList*
     if (named) noteHint(hints, serial.unopenedLine(answer.failure));
     if (!answer.denied.isEmpty()) noteHint(hints, serialPermissionHint(answer.denied));
     if (!answer.baudCode) continue;
-    found.push_back(
-        {false, serial.port().openPath(), port, baudTable()[*answer.baudCode], s.newModel(), {}});
+    found.push_back({false,
+                     serial.port().openPath(),
+                     port,
+                     qt(baudTable()[*answer.baudCode]),
+                     s.newModel(),
+                     {}});
     serial.closePort();
   }
 }

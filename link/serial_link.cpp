@@ -5,10 +5,10 @@
 #include "link/serial_failures.h"
 #include "seams/clock.h"
 #include "seams/number_text.h"
+#include "seams/qt_bridge.h"
 #include "seams/status_box.h"
 #include "settings/code_tables.h"
 #include "settings/settings_image.h"
-#include "seams/qt_bridge.h"
 
 namespace mv4700 {
 
@@ -71,14 +71,14 @@ void SerialLink::Comsearch() {
     const QString found = shared_.newModel ? QStringLiteral("Found NEW 4700-01 RS232 at com: ")
                                            : QStringLiteral("Found 4700 RS232 at com: ");
     status_.printLine(found + qt(signedNumberText(comPort)) + QStringLiteral(" Baud: ") +
-                      baudTable()[baudIndex]);
+                      qt(baudTable()[baudIndex]));
     foundPath = port_.openPath();
   }
   status_.refresh();
 }
 
 QString SerialLink::searchedSpeeds() const {
-  return fixedBaudCode ? baudTable()[*fixedBaudCode] + QStringLiteral(" baud")
+  return fixedBaudCode ? qt(baudTable()[*fixedBaudCode]) + QStringLiteral(" baud")
                        : QStringLiteral("all speeds");
 }
 
@@ -111,7 +111,7 @@ void SerialLink::searchNamedPort() {
   if (comPort != 0) {
     const QString found = shared_.newModel ? QStringLiteral("Found NEW 4700-01 RS232 at ")
                                            : QStringLiteral("Found 4700 RS232 at ");
-    status_.printLine(found + namedPort + QStringLiteral(" Baud: ") + baudTable()[baudIndex]);
+    status_.printLine(found + namedPort + QStringLiteral(" Baud: ") + qt(baudTable()[baudIndex]));
     foundPath = port_.openPath();
   } else if (!unopened.isEmpty()) {
     status_.printLine(unopened);
@@ -175,7 +175,7 @@ void SerialLink::clearLine() {
       // given to take two bytes and answer. What the reader says to a
       // command it completed is dropped when the search opens the port again.
       port_.output(filler);
-      clock_.sleepUntil(clock_.seconds() + filler.size() * 10.0 / baudTable()[code].toInt() +
+      clock_.sleepUntil(clock_.seconds() + filler.size() * 10.0 / qt(baudTable()[code]).toInt() +
                         kIdentifyTimeout);
       port_.setPortOpen(false);
     }
@@ -184,7 +184,7 @@ void SerialLink::clearLine() {
 
 void SerialLink::applyBaud() {
   // Port failures (absent, busy) are recorded by the service and never stop the pass.
-  port_.setSettings(serialSettingsText(baudTable()[baudIndex]));
+  port_.setSettings(serialSettingsText(qt(baudTable()[baudIndex])));
   port_.setInputMode(1);
 }
 

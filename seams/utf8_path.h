@@ -22,4 +22,10 @@ inline std::filesystem::path utf8Path(std::string_view text) {
 #endif
 }
 
+// A path as the UTF-8 text the core holds.
+inline std::string utf8Text(const std::filesystem::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
 }  // namespace mv4700

@@ -26,9 +26,9 @@ std::span<const FieldCaption> fieldCaptions() {
   return kCaptions;
 }
 
-QString fieldCaption(Field field) {
+std::string fieldCaption(Field field) {
   for (const FieldCaption& c : kCaptions) {
-    if (c.field == field) return QLatin1String(c.caption);
+    if (c.field == field) return c.caption;
   }
   return {};
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QString>
 #include <span>
+#include <string>
 
 #include "settings/settings_fields.h"
 
@@ -22,6 +22,6 @@ struct FieldCaption {
 std::span<const FieldCaption> fieldCaptions();
 
 // The window's caption of `field`.
-QString fieldCaption(Field field);
+std::string fieldCaption(Field field);
 
 }  // namespace mv4700

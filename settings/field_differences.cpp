@@ -1,35 +1,40 @@
 #include "settings/field_differences.h"
 
+#include "seams/text.h"
+
 namespace mv4700 {
 
 namespace {
 
 // Control characters are shown escaped, so that every text is one visible line.
-QString quoted(const QString& text) {
-  QString shown = QStringLiteral("\"");
-  for (QChar c : text) {
-    if (c == u'"' || c == u'\\') {
-      shown += u'\\';
-      shown += c;
-    } else if (c.unicode() < 0x20 || c.unicode() == 0x7F) {
-      shown += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+std::string quoted(const std::string& text) {
+  std::string shown = "\"";
+  for (const char32_t c : characters(text)) {
+    if (c == U'"' || c == U'\\') {
+      shown += '\\';
+      shown += static_cast<char>(c);
+    } else if (c < 0x20 || c == 0x7F) {
+      static constexpr char kDigits[] = "0123456789abcdef";
+      shown += "\\x";
+      shown += kDigits[c >> 4];
+      shown += kDigits[c & 0xF];
     } else {
-      shown += c;
+      shown += utf8(c);
     }
   }
-  return shown + u'"';
+  return shown + '"';
 }
 
-QString storedValue(const SettingsFields& fields, const FieldCaption& info) {
+std::string storedValue(const SettingsFields& fields, const FieldCaption& info) {
   if (info.field == Field::Combo3 || info.field == Field::Combo4) {
-    return fields.tag(info.field) + QStringLiteral(" (") + fields.text(info.field) + u')';
+    return fields.tag(info.field) + " (" + fields.text(info.field) + ')';
   }
   return shownFieldValue(fields, info);
 }
 
 }  // namespace
 
-QString shownFieldValue(const SettingsFields& fields, const FieldCaption& info) {
+std::string shownFieldValue(const SettingsFields& fields, const FieldCaption& info) {
   switch (info.kind) {
     case FieldKind::Text:
       return quoted(fields.text(info.field));
@@ -37,18 +42,18 @@ QString shownFieldValue(const SettingsFields& fields, const FieldCaption& info) 
     case FieldKind::Entry:
       return fields.text(info.field);
     case FieldKind::Switch:
-      return fields.value(info.field) == 1 ? QStringLiteral("on") : QStringLiteral("off");
+      return fields.value(info.field) == 1 ? "on" : "off";
   }
   return {};
 }
 
-QList<FieldDifference> settingsDifferences(const SettingsFields& written,
-                                           const SettingsFields& read) {
-  QList<FieldDifference> differences;
+std::vector<FieldDifference> settingsDifferences(const SettingsFields& written,
+                                                 const SettingsFields& read) {
+  std::vector<FieldDifference> differences;
   for (const FieldCaption& info : fieldCaptions()) {
-    const QString a = storedValue(written, info);
-    const QString b = storedValue(read, info);
-    if (a != b) differences.append({QLatin1String(info.key), a, b});
+    std::string a = storedValue(written, info);
+    std::string b = storedValue(read, info);
+    if (a != b) differences.push_back({info.key, std::move(a), std::move(b)});
   }
   return differences;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QList>
-#include <QString>
+#include <string>
+#include <vector>
 
 #include "settings/field_captions.h"
 #include "settings/settings_fields.h"
@@ -10,17 +10,17 @@ namespace mv4700 {
 
 // A field's value as one visible line: texts quoted with their control
 // characters escaped, numbers and entries as shown, switches "on" or "off".
-QString shownFieldValue(const SettingsFields& fields, const FieldCaption& field);
+std::string shownFieldValue(const SettingsFields& fields, const FieldCaption& field);
 
 struct FieldDifference {
-  QString key;  // the field's JSON key
-  QString written;
-  QString read;
+  std::string key;  // the field's JSON key
+  std::string written;
+  std::string read;
 };
 
 // The fields whose values, as the settings file keeps them (the code of a
 // coded list, not only its entry), differ between two sets of settings.
-QList<FieldDifference> settingsDifferences(const SettingsFields& written,
-                                           const SettingsFields& read);
+std::vector<FieldDifference> settingsDifferences(const SettingsFields& written,
+                                                 const SettingsFields& read);
 
 }  // namespace mv4700

@@ -1,46 +1,66 @@
 #include "settings/leading_number.h"
 
-#include <QString>
 #include <cmath>
+#include <limits>
+#include <locale>
+#include <sstream>
+#include <string>
 
 namespace mv4700 {
 
 namespace {
 
-bool isDigit(QChar c) {
-  return c >= u'0' && c <= u'9';
+bool isDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// The value of a decimal number in the C locale's spelling, correctly
+// rounded. A stream that reads a number out of range fails and leaves the
+// largest finite value or an infinity (overflow), or the value nearest to it
+// (underflow). Overflow gives an infinity and underflow to zero a plain 0,
+// whatever the sign, as the settings have always been read.
+double decimalValue(const std::string& number) {
+  std::istringstream in(number);
+  in.imbue(std::locale::classic());
+  double value = 0;
+  in >> value;
+  constexpr double kLargest = std::numeric_limits<double>::max();
+  if (in.fail() && (std::isinf(value) || std::fabs(value) == kLargest)) {
+    return std::copysign(std::numeric_limits<double>::infinity(), value);
+  }
+  const std::size_t mantissaEnd = number.find('e');
+  const bool underflow =
+      value == 0 && number.substr(0, mantissaEnd).find_first_of("123456789") != std::string::npos;
+  return underflow ? 0.0 : value;
 }
 
 }  // namespace
 
-double leadingNumber(QStringView text) {
-  qsizetype i = 0;
-  const qsizetype n = text.size();
-  while (i < n && (text[i] == u' ' || text[i] == u'\t')) ++i;
+double leadingNumber(std::string_view text) {
+  std::size_t i = 0;
+  const std::size_t n = text.size();
+  while (i < n && (text[i] == ' ' || text[i] == '\t')) ++i;
 
-  QString number;
-  if (i < n && (text[i] == u'+' || text[i] == u'-')) number += text[i++];
+  std::string number;
+  if (i < n && (text[i] == '+' || text[i] == '-')) number += text[i++];
   int mantissaDigits = 0;
   for (; i < n && isDigit(text[i]); ++i, ++mantissaDigits) number += text[i];
-  if (i < n && text[i] == u'.') {
+  if (i < n && text[i] == '.') {
     number += text[i++];
     for (; i < n && isDigit(text[i]); ++i, ++mantissaDigits) number += text[i];
   }
   if (mantissaDigits == 0) return 0.0;
 
   // The exponent counts only when at least one digit follows its letter.
-  if (i < n && QStringView(u"eEdD").contains(text[i])) {
-    qsizetype j = i + 1;
-    QString exponent = QStringLiteral("e");
-    if (j < n && (text[j] == u'+' || text[j] == u'-')) exponent += text[j++];
-    const qsizetype digitsFrom = j;
+  if (i < n && std::string_view("eEdD").find(text[i]) != std::string_view::npos) {
+    std::size_t j = i + 1;
+    std::string exponent = "e";
+    if (j < n && (text[j] == '+' || text[j] == '-')) exponent += text[j++];
+    const std::size_t digitsFrom = j;
     for (; j < n && isDigit(text[j]); ++j) exponent += text[j];
     if (j > digitsFrom) number += exponent;
   }
-
-  // QString::toDouble is locale-independent; it gives an infinity on overflow
-  // and 0 on underflow, both of which suit the range checks.
-  return number.toDouble();
+  return decimalValue(number);
 }
 
 double roundHalfEven(double value) {

@@ -1,5 +1,7 @@
 #include "settings/plain_fields.h"
 
+#include <algorithm>
+
 #include "settings/code_tables.h"
 
 namespace mv4700 {
@@ -19,11 +21,9 @@ PlainFields::PlainFields() {
   state_[Field::Check3].value = 1;
 }
 
-void PlainFields::setText(Field f, const QString& text) {
+void PlainFields::setText(Field f, const std::string& text) {
   State& s = state_[f];
-  if (s.items.isEmpty()) {
-    s.text = text;
-  } else if (s.items.contains(text)) {
+  if (s.items.empty() || std::find(s.items.begin(), s.items.end(), text) != s.items.end()) {
     s.text = text;
   }
 }

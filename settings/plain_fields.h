@@ -1,7 +1,8 @@
 #pragma once
 
-#include <QMap>
-#include <QStringList>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "settings/settings_fields.h"
 
@@ -13,10 +14,10 @@ class PlainFields final : public SettingsFields {
  public:
   PlainFields();
 
-  QString text(Field f) const override { return state_[f].text; }
-  void setText(Field f, const QString& text) override;
-  QString tag(Field f) const override { return state_[f].tag; }
-  void setTag(Field f, const QString& tag) override { state_[f].tag = tag; }
+  std::string text(Field f) const override { return state_[f].text; }
+  void setText(Field f, const std::string& text) override;
+  std::string tag(Field f) const override { return state_[f].tag; }
+  void setTag(Field f, const std::string& tag) override { state_[f].tag = tag; }
   int value(Field f) const override { return state_[f].value; }
   void setValue(Field f, int value) override { state_[f].value = value; }
   bool enabled(Field f) const override { return state_[f].enabled; }
@@ -25,18 +26,18 @@ class PlainFields final : public SettingsFields {
   void setVisible(Field f, bool on) override { state_[f].visible = on; }
 
   struct State {
-    QString text;
-    QString tag;
+    std::string text;
+    std::string tag;
     int value = 0;
     bool enabled = true;
     bool visible = true;
-    QStringList items;  // list fields only
+    std::vector<std::string> items;  // list fields only
     friend bool operator==(const State&, const State&) = default;
   };
   const State& state(Field f) const { return state_[f]; }
 
  private:
-  mutable QMap<Field, State> state_;
+  mutable std::map<Field, State> state_;
 };
 
 }  // namespace mv4700

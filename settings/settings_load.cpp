@@ -1,4 +1,4 @@
-#include <QFile>
+#include <fstream>
 
 #include "seams/number_text.h"
 #include "settings/field_values.h"
@@ -6,78 +6,79 @@
 #include "settings/open_for_reading.h"
 #include "settings/settings_file.h"
 #include "settings/settings_file_layout.h"
-#include "seams/qt_bridge.h"
 
 namespace mv4700 {
 
 namespace {
 
-// Lines ended by CR LF, a lone LF or a lone CR, one byte a character. Past the
-// end of the file every line reads as empty, so the next header fails.
+// Lines ended by CR LF, a lone LF or a lone CR, one byte a character (kept
+// as the bytes they are). Past the end of the file every line reads as
+// empty, so the next header fails.
 class LineReader {
  public:
-  explicit LineReader(QIODevice& device) : device_(device) {}
+  explicit LineReader(std::istream& file) : file_(file) {}
 
-  QString next() {
-    QByteArray line;
+  std::string next() {
+    std::string line;
     char c = 0;
-    while (device_.getChar(&c)) {
+    while (file_.get(c)) {
       if (c == '\n') break;
       if (c == '\r') {
-        char after = 0;
-        if (device_.getChar(&after) && after != '\n') device_.ungetChar(after);
+        if (file_.peek() == '\n') file_.get();
         break;
       }
       line += c;
     }
-    return QString::fromLatin1(line);
+    return line;
   }
 
  private:
-  QIODevice& device_;
+  std::istream& file_;
 };
 
-double roundedNumber(const QString& line) {
+double roundedNumber(const std::string& line) {
   return roundHalfEven(leadingNumber(line));
 }
 
-void applyValue(SettingsFields& fields, const SettingsFileSection& section, const QString& line) {
+void applyValue(SettingsFields& fields, const SettingsFileSection& section,
+                const std::string& latin1Line) {
   switch (section.kind) {
     case ValueKind::Text:
-      fields.setText(section.field, line.left(kTextFieldLimit));
+      fields.setText(section.field,
+                     latin1ToUtf8(std::string_view(latin1Line).substr(0, kTextFieldLimit)));
       break;
     case ValueKind::Position:
       // 0 and negative numbers select the first entry.
-      selectPosition(fields, section.field, clampWhole(roundedNumber(line), 1, 16));
+      selectPosition(fields, section.field, clampWhole(roundedNumber(latin1Line), 1, 16));
       break;
     case ValueKind::Delimiter:
       // Negative numbers select the first entry, like a line without a number.
-      selectDelimiter(fields, clampWhole(roundedNumber(line), 0, 4));
+      selectDelimiter(fields, clampWhole(roundedNumber(latin1Line), 0, 4));
       break;
     case ValueKind::Baud:
-      selectBaud(fields, validBaudCode(clampWhole(roundedNumber(line), -1, 10)));
+      selectBaud(fields, validBaudCode(clampWhole(roundedNumber(latin1Line), -1, 10)));
       break;
     case ValueKind::Switch:
-      fields.setValue(section.field, leadingNumber(line) == 1.0 ? 1 : 0);
+      fields.setValue(section.field, leadingNumber(latin1Line) == 1.0 ? 1 : 0);
       break;
   }
 }
 
-void showError(Dialogs& dialogs, const QString& text) {
-  dialogs.show(Dialogs::Icon::Critical, Dialogs::Buttons::Ok, QStringLiteral("Error"), text);
+void showError(Dialogs& dialogs, const std::string& text) {
+  dialogs.show(Dialogs::Icon::Critical, Dialogs::Buttons::Ok, std::string("Error"), text);
 }
 
 }  // namespace
 
-Outcome loadSettingsFrom(QIODevice& file, const QString& filePath, SettingsFields& fields,
+Outcome loadSettingsFrom(std::istream& file, const std::string& filePath, SettingsFields& fields,
                          StatusBox& status, Dialogs& dialogs) {
-  status.printLine(QStringLiteral("Settings file: ") + filePath + QStringLiteral(" opened."));
+  status.printLine("Settings file: " + filePath + " opened.");
   LineReader lines(file);
   int errorNumber = 0;
   auto expect = [&](const char* text) {
     ++errorNumber;
-    if (lines.next() == QLatin1String(text)) return true;
-    showError(dialogs, QStringLiteral("Settings file error! ") + QString::number(errorNumber));
+    if (lines.next() == text) return true;
+    showError(dialogs, "Settings file error! " + std::to_string(errorNumber));
     return false;
   };
 
@@ -88,16 +89,15 @@ Outcome loadSettingsFrom(QIODevice& file, const QString& filePath, SettingsField
     if (!expect(section.header)) return Outcome::Refused;
     applyValue(fields, section, lines.next());
   }
-  status.printLine(QStringLiteral("Settings put on all fields."));
+  status.printLine(std::string("Settings put on all fields."));
   return Outcome::Done;
 }
 
-Outcome Loadsettings(const QString& filePath, SettingsFields& fields, StatusBox& status,
+Outcome Loadsettings(const std::string& filePath, SettingsFields& fields, StatusBox& status,
                      Dialogs& dialogs) {
-  QFile file;
+  std::ifstream file;
   if (const int failure = openForReading(file, filePath)) {
-    showError(dialogs, QStringLiteral("Settings file ") + filePath +
-                           QStringLiteral(" not found! ") + qt(signedNumberText(failure)));
+    showError(dialogs, "Settings file " + filePath + " not found! " + signedNumberText(failure));
     return Outcome::FileProblem;
   }
   return loadSettingsFrom(file, filePath, fields, status, dialogs);

@@ -6,14 +6,20 @@ namespace mv4700 {
 
 namespace {
 
-constexpr int kPaddedLength = 7;
-constexpr int kMaxByte = 255;
+constexpr std::size_t kPaddedLength = 7;
+constexpr char32_t kMaxByte = 255;
 
-std::array<std::int16_t, 8> paddedCodes(const QString& text) {
+// A character's code as the prepared values hold it; one beyond 16 bits keeps
+// a code above 255 all the same.
+std::int16_t characterCode(char32_t c) {
+  return static_cast<std::int16_t>(c > 0xFFFF ? 0xFFFF : c);
+}
+
+std::array<std::int16_t, 8> paddedCodes(const std::string& text) {
+  const std::u32string chars = characters(text);
   std::array<std::int16_t, 8> codes{};
-  for (int k = 1; k <= kPaddedLength; ++k) {
-    const char16_t c = k <= text.size() ? text[k - 1].unicode() : u' ';
-    codes[static_cast<std::size_t>(k)] = static_cast<std::int16_t>(c);
+  for (std::size_t k = 1; k <= kPaddedLength; ++k) {
+    codes[k] = characterCode(k <= chars.size() ? chars[k - 1] : U' ');
   }
   return codes;
 }
@@ -29,24 +35,23 @@ constexpr std::array<TextSlot, 3> kTextSlots{{
     {Field::Text3, &PreparedValues::onremoveCodes},
 }};
 
-QString refusalLine(Field field, const QString& reason) {
-  return QStringLiteral("Settings not written! ") + fieldCaption(field) + u' ' + reason;
+std::string refusalLine(Field field, const std::string& reason) {
+  return "Settings not written! " + fieldCaption(field) + ' ' + reason;
 }
 
 // The reason a text cannot travel as a length byte and one byte per character.
-std::optional<QString> unencodable(const QString& text) {
-  if (text.size() > kMaxByte) return QStringLiteral("more than 255 characters.");
-  for (QChar c : text) {
-    if (c.unicode() > kMaxByte) return QStringLiteral("character code above 255.");
+std::optional<std::string> unencodable(const std::u32string& text) {
+  if (text.size() > kMaxByte) return "more than 255 characters.";
+  for (const char32_t c : text) {
+    if (c > kMaxByte) return "character code above 255.";
   }
   return std::nullopt;
 }
 
 }  // namespace
 
-QByteArray settingsImageHeader(std::uint8_t command) {
-  return QByteArray::fromRawData("\x1B", 1) + static_cast<char>(command) +
-         QByteArray("\x00\x10\x1F", 3);
+Bytes settingsImageHeader(std::uint8_t command) {
+  return {0x1B, command, 0x00, 0x10, 0x1F};
 }
 
 PreparedValues Packsettings(const SettingsFields& fields) {
@@ -63,9 +68,9 @@ PreparedValues Packsettings(const SettingsFields& fields) {
   return v;
 }
 
-std::optional<QByteArray> assembleSettingsImage(std::uint8_t command, const PreparedValues& values,
-                                                const SettingsFields& fields, QString* refusal) {
-  auto refuse = [refusal](const QString& line) -> std::optional<QByteArray> {
+std::optional<Bytes> assembleSettingsImage(std::uint8_t command, const PreparedValues& values,
+                                           const SettingsFields& fields, std::string* refusal) {
+  auto refuse = [refusal](const std::string& line) -> std::optional<Bytes> {
     if (refusal) *refusal = line;
     return std::nullopt;
   };
@@ -77,38 +82,37 @@ std::optional<QByteArray> assembleSettingsImage(std::uint8_t command, const Prep
     return static_cast<std::uint8_t>(code);
   };
   const auto baud = codeByte(Field::Combo4);
-  if (!baud) return refuse(refusalLine(Field::Combo4, QStringLiteral("code not valid.")));
+  if (!baud) return refuse(refusalLine(Field::Combo4, "code not valid."));
   const auto delimiter = codeByte(Field::Combo3);
-  if (!delimiter) return refuse(refusalLine(Field::Combo3, QStringLiteral("code not valid.")));
+  if (!delimiter) return refuse(refusalLine(Field::Combo3, "code not valid."));
 
-  QByteArray image = settingsImageHeader(command);
+  Bytes image = settingsImageHeader(command);
   image.reserve(kSettingsImageSize);
-  image += static_cast<char>(*baud);
-  image += static_cast<char>(values.ps2LockByte);
-  image += static_cast<char>(*delimiter);
-  image += static_cast<char>(values.startIndex);
-  image += static_cast<char>(values.charCount);
+  image.push_back(*baud);
+  image.push_back(static_cast<std::uint8_t>(values.ps2LockByte));
+  image.push_back(*delimiter);
+  image.push_back(static_cast<std::uint8_t>(values.startIndex));
+  image.push_back(static_cast<std::uint8_t>(values.charCount));
 
   for (const TextSlot& slot : kTextSlots) {
-    const QString text = fields.text(slot.field);
+    const std::u32string text = characters(fields.text(slot.field));
     if (const auto reason = unencodable(text)) return refuse(refusalLine(slot.field, *reason));
     const auto& codes = values.*slot.codes;
     // A character above 255 in the prepared codes means the field changed
     // after packing; it cannot travel either.
-    for (int k = 1; k <= kPaddedLength; ++k) {
-      const auto code = codes[static_cast<std::size_t>(k)];
-      if (code < 0 || code > kMaxByte) {
-        return refuse(refusalLine(slot.field, QStringLiteral("character code above 255.")));
+    for (std::size_t k = 1; k <= kPaddedLength; ++k) {
+      if (codes[k] < 0 || codes[k] > static_cast<std::int16_t>(kMaxByte)) {
+        return refuse(refusalLine(slot.field, "character code above 255."));
       }
     }
-    image += static_cast<char>(text.size());
-    for (int k = 1; k <= kPaddedLength; ++k) {
-      image += static_cast<char>(codes[static_cast<std::size_t>(k)]);
+    image.push_back(static_cast<std::uint8_t>(text.size()));
+    for (std::size_t k = 1; k <= kPaddedLength; ++k) {
+      image.push_back(static_cast<std::uint8_t>(codes[k]));
     }
   }
 
-  image += static_cast<char>(fields.value(Field::Check3));
-  image += static_cast<char>(fields.value(Field::Check2));
+  image.push_back(static_cast<std::uint8_t>(fields.value(Field::Check3)));
+  image.push_back(static_cast<std::uint8_t>(fields.value(Field::Check2)));
   return image;
 }
 

@@ -104,7 +104,7 @@ class Form1Test : public QObject {
 
     const struct {
       Field field;
-      QString text, tag;
+      std::string text, tag;
       int value;
     } expected[] = {
         {Field::Text1, "", "", 0},          {Field::Combo1, "1", "", 0},
@@ -330,15 +330,15 @@ class Form1Test : public QObject {
     const Field field = box == "Text1"   ? Field::Text1
                         : box == "Text2" ? Field::Text2
                                          : Field::Text3;
-    fields().setText(field, QStringLiteral("ABCDEFGHI"));
-    QCOMPARE(fields().text(field), QStringLiteral("ABCDEFGHI"));
+    fields().setText(field, "ABCDEFGHI");
+    QCOMPARE(fields().text(field), std::string("ABCDEFGHI"));
     QTest::keyClick(edit, Qt::Key_J);
     QCOMPARE(edit->text(), QStringLiteral("ABCDEFGHI"));
     QTest::keyClick(edit, Qt::Key_Backspace);
     QTest::keyClick(edit, Qt::Key_J);
     QCOMPARE(edit->text(), QStringLiteral("ABCDEFGH"));
 
-    fields().setText(field, {});
+    fields().setText(field, "");
     type(edit, QStringLiteral("123456789"));
     QCOMPARE(edit->text(), QStringLiteral("1234567"));
   }
@@ -346,7 +346,7 @@ class Form1Test : public QObject {
   // The clearing itself is tested on the core; here the menu item reaches it
   // with the window's own fields, status box and message boxes.
   void clearAllFieldsMenuItemClearsTheWindow() {
-    fields().setText(Field::Text1, QStringLiteral("PRE"));
+    fields().setText(Field::Text1, "PRE");
     dialogs_.answers = {Dialogs::Answer::Ok};
     form_->action(QStringLiteral("CLRS"))->trigger();
 

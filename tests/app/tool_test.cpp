@@ -60,8 +60,8 @@ class ToolTest : public QObject {
     r.window.fields().setText(Field::Combo1, "1");
     r.run("reads");
     QVERIFY(r.shown().endsWith("TQ-4700 connected on USB port !\nRead 4700-01 USB value OK!\n"));
-    QCOMPARE(r.window.fields().text(Field::Text1), QString("AB"));
-    QCOMPARE(r.window.fields().text(Field::Combo1), QString("4"));
+    QCOMPARE(r.window.fields().text(Field::Text1), std::string("AB"));
+    QCOMPARE(r.window.fields().text(Field::Combo1), std::string("4"));
   }
 
   void resetAndVersionOnSerial() {

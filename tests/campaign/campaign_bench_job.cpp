@@ -6,15 +6,16 @@
 #include <memory>
 #include <mutex>
 
-#include "cli/exit_status.h"
-#include "firmware/firmware_image.h"
 #include "bench/bench_devices.h"
 #include "bench/bench_jobs.h"
 #include "bench/bench_questions.h"
 #include "bench/worker_thread.h"
+#include "cli/exit_status.h"
+#include "firmware/firmware_image.h"
 #include "link/device_session.h"
 #include "link/serial_qt.h"
 #include "seams/clock.h"
+#include "seams/qt_bridge.h"
 #include "settings/plain_fields.h"
 #include "settings/settings_file.h"
 #include "sim/sim_hid.h"
@@ -54,7 +55,7 @@ std::optional<ReaderJob> jobFor(Command command, const QString& file,
   switch (command) {
     case Command::Write: {
       PlainFields fields;
-      if (Loadsettings(file, fields, quiet, ok) != Outcome::Done) return std::nullopt;
+      if (Loadsettings(str(file), fields, quiet, ok) != Outcome::Done) return std::nullopt;
       return writeSettingsJob(fields);
     }
     case Command::Reset:

@@ -68,12 +68,12 @@ QByteArray randomSettingsFile(std::mt19937& random) {
   if (kind >= 2) {
     setNonDefaults(fields);
     const int length = std::uniform_int_distribution<int>(0, 3)(random);
-    QString prefix;
+    std::string prefix;
     for (int k = 0; k < length; ++k)
-      prefix += QChar(u'A' + std::uniform_int_distribution<int>(0, 25)(random));
+      prefix += static_cast<char>('A' + std::uniform_int_distribution<int>(0, 25)(random));
     fields.setText(Field::Text1, prefix);
   }
-  return settingsFileBytes(fields).value_or(QByteArray());
+  return qtBytes(settingsFileBytes(fields).value_or(Bytes()));
 }
 
 // A transfer stopped by two presses of Ctrl+C leaves the reader in its
@@ -209,7 +209,7 @@ StepOutcome CampaignBench::run(const Plan& plan, int step, std::mt19937& random)
                 << "-o" << stepPath("out.mvs");
       break;
     case Command::Reset:
-      askedSettings_ = settingsFileBytes(PlainFields()).value_or(QByteArray());
+      askedSettings_ = qtBytes(*settingsFileBytes(PlainFields()));
       arguments << "--yes"
                 << "reset";
       // The reset, then its read back.

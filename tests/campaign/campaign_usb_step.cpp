@@ -44,11 +44,12 @@ constexpr double kDataReports = 52 * 0.05;
 
 // The settings the reader holds, as `mv4700 read -o` would save them.
 QByteArray heldSettingsFile(const ReaderModel& reader) {
-  QString reply = QString::fromLatin1(settingsImageHeader(kReadSettingsCommand));
-  reply += QString::fromLatin1(qtBytes(reader.settings().toBytes()));
+  Bytes reply = settingsImageHeader(kReadSettingsCommand);
+  const Bytes held = reader.settings().toBytes();
+  reply.insert(reply.end(), held.begin(), held.end());
   PlainFields fields;
   Unpacksettings(reply, true, fields);
-  return settingsFileBytes(fields).value_or(QByteArray());
+  return qtBytes(settingsFileBytes(fields).value_or(Bytes()));
 }
 
 // The worker's standard error while a transfer is stopped: the handler's
@@ -303,7 +304,7 @@ StepOutcome UsbBench::runStep(const Plan& plan, int step, std::mt19937& random) 
                 << "-o" << stepPath("out.mvs");
       break;
     case Command::Reset:
-      askedSettings = settingsFileBytes(PlainFields()).value_or(QByteArray());
+      askedSettings = qtBytes(*settingsFileBytes(PlainFields()));
       arguments << "--yes"
                 << "reset";
       bound = 2 * kSearch + 4;

@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include "fileaction/file_actions.h"
+#include "seams/qt_bridge.h"
 
 namespace mv4700::testing {
 
@@ -12,7 +13,8 @@ struct RecordedRuns {
   QStringList runs;
   FileActionHandlers handlers() {
     auto note = [this](const char* what) {
-      return [this, what](const QString& path) { runs << QLatin1String(what) + u' ' + path; };
+      return
+          [this, what](const std::string& path) { runs << QLatin1String(what) + u' ' + qt(path); };
     };
     return {note("load"), note("save"), note("firmware")};
   }

@@ -172,7 +172,7 @@ TEST_F(CliOverPty, ResetAndFlashWithYes) {
   EXPECT_EQ(reset.errLines().last(), "Read 4700-01 RS232 value OK!") << "read back";
   const QString back = inDir("after-reset.mvs");
   ASSERT_EQ(runCli({"--serial", reader.path(), "read", "-o", back}).status, 0);
-  EXPECT_EQ(fileBytes(back), *settingsFileBytes(PlainFields()));
+  EXPECT_EQ(fileBytes(back), qtBytes(*settingsFileBytes(PlainFields())));
 
   const QString firmware = inDir("fw.bin");
   ASSERT_TRUE(putFile(firmware, qtBytes(makeSampleImage(600, "NEW 9.9"))));

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QString>
 
+#include "seams/qt_bridge.h"
 #include "settings/settings_file.h"
 
 namespace mv4700::testing {
@@ -16,8 +17,8 @@ inline bool putFile(const QString& path, const QByteArray& bytes) {
 
 // Writes `fields` as a settings file at `path`, as the window saves it.
 inline bool putSettingsFile(const QString& path, const SettingsFields& fields) {
-  const std::optional<QByteArray> bytes = settingsFileBytes(fields);
-  return bytes && putFile(path, *bytes);
+  const std::optional<Bytes> bytes = settingsFileBytes(fields);
+  return bytes && putFile(path, qtBytes(*bytes));
 }
 
 }  // namespace mv4700::testing

@@ -31,7 +31,7 @@ TEST_F(CommandsTest, AFieldReadBackDifferentlyFailsTheWrite) {
   EXPECT_EQ(result.outcome, Outcome::Failed);
   ASSERT_EQ(result.differences.size(), 1);
   EXPECT_EQ(differenceLine(result.differences[0]),
-            result.differences[0].key.toStdString() + ": written on, read back off");
+            result.differences[0].key + ": written on, read back off");
 
   serial.reader(1)->faults().silent = true;
   const VerifiedWrite none = writeVerifiedSettings(session, fields);

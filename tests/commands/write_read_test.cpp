@@ -33,7 +33,7 @@ TEST_P(WriteThenRead, ShowsWhatWasWritten) {
   }
   fields = workedExampleFields();
   fields.setValue(Field::Check2, 1);
-  fields.setText(Field::Text2, QString::fromLatin1("\xE9t\xE9"));
+  fields.setText(Field::Text2, "\xC3\xA9t\xC3\xA9");  // "été"
 
   writeSettings(session, fields);
   EXPECT_TRUE(box.lines.contains(r.writeOk)) << box.lines.join('\n').toStdString();
@@ -183,7 +183,7 @@ TEST_F(CommandsTest, WrongOrMissingAcknowledgementGivesTheErrorLine) {
 
 TEST_F(CommandsTest, UnencodableTextIsRefusedBeforeTheReaderIsContacted) {
   hid.addReader();
-  fields.setText(Field::Text1, QString(QChar(0x20AC)));  // the euro sign is not Latin-1
+  fields.setText(Field::Text1, "\xE2\x82\xAC");  // the euro sign is not Latin-1
   writeSettings(session, fields);
   EXPECT_TRUE(hid.sentReports(0).empty());
   ASSERT_EQ(box.lines.size(), 1);

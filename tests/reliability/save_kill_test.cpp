@@ -3,14 +3,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
 #include <random>
+#include <string>
 
 #include "settings/settings_file.h"
 #include "tests/support/plain_fields.h"
 #include "tests/support/recording_status_box.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/support/scripted_dialogs.h"
 
 namespace mv4700::testing {
@@ -18,22 +17,22 @@ namespace {
 
 PlainFields filledWith(char c) {
   PlainFields fields;
-  fields.setText(Field::Text1, QString(200000, QLatin1Char(c)));
-  fields.setText(Field::Text3, QString(200000, QLatin1Char(c)));
+  fields.setText(Field::Text1, std::string(200000, c));
+  fields.setText(Field::Text3, std::string(200000, c));
   return fields;
 }
 
 // A process saving over the same file again and again is killed at random
 // moments: what it leaves is always one whole save, never a mix of two.
 TEST(SaveKillTest, AKilledSaveLeavesTheOldOrTheNewFile) {
-  QTemporaryDir dir;
-  ASSERT_TRUE(dir.isValid());
-  const QString path = dir.filePath("big.mvs");
+  ScratchFolder dir;
+  ASSERT_FALSE(dir.path().empty());
+  const std::string path = dir.filePath("big.mvs");
   const PlainFields first = filledWith('a');
   const PlainFields second = filledWith('b');
-  const QByteArray firstBytes = settingsFileBytes(first).value();
-  const QByteArray secondBytes = settingsFileBytes(second).value();
-  ASSERT_GT(firstBytes.size(), 400000);
+  const Bytes firstBytes = settingsFileBytes(first).value();
+  const Bytes secondBytes = settingsFileBytes(second).value();
+  ASSERT_GT(firstBytes.size(), 400000u);
 
   RecordingStatusBox box;
   ScriptedDialogs dialogs;
@@ -54,9 +53,7 @@ TEST(SaveKillTest, AKilledSaveLeavesTheOldOrTheNewFile) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status));
 
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "kill " << kill;
-    const QByteArray left = file.readAll();
+    const Bytes left = readFileBytes(path);
     EXPECT_TRUE(left == firstBytes || left == secondBytes)
         << "kill " << kill << ": " << left.size() << " bytes of a mix";
     if (left == secondBytes) ++replaced;

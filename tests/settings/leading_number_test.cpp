@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QString>
 #include <cmath>
 #include <limits>
 
@@ -40,9 +39,21 @@ TEST(LeadingNumber, ReadsTheNumberAtTheStartOfAText) {
       {"1e-400", 0},
       {"&H10", 0},
       {"99999999999999999999", 1e20},
+      // Only digits begin a number: no names of infinities, no hexadecimal,
+      // no digits of other scripts.
+      {"inf", 0},
+      {"-Infinity", 0},
+      {"nan", 0},
+      {"0x10", 0},
+      {"\xEF\xBC\x91", 0},  // a full-width 1
+      {" -.5e1", -5},
+      {"1.5e+2x", 150},
+      {"4.9e-324", 4.9e-324},
+      {"1.7976931348623157e308", 1.7976931348623157e308},
+      {"1.8e308", inf},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(leadingNumber(QString::fromLatin1(c.text)), c.number) << '"' << c.text << '"';
+    EXPECT_EQ(leadingNumber(c.text), c.number) << '"' << c.text << '"';
   }
 }
 

@@ -5,98 +5,121 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 #include "firmware/firmware_file.h"
+#include "seams/qt_bridge.h"
 #include "tests/settings/settings_samples.h"
 #include "tests/support/plain_fields.h"
 #include "tests/support/recording_status_box.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/support/scripted_dialogs.h"
 
 namespace mv4700 {
 namespace {
 
+namespace fs = std::filesystem;
+
 using testing::PlainFields;
 using testing::RecordingStatusBox;
 using testing::ScriptedDialogs;
+using Lines = std::vector<std::string>;
 
-const QStringList kNonDefaultLines{"[4700-01 Settings File]",
-                                   "iButton Reader 4700 Mirevantis Inc.",
-                                   "[PREFIX]",
-                                   "ID:",
-                                   "[START]",
-                                   "3",
-                                   "[NUMBER]",
-                                   "8",
-                                   "[POSTIFIX]",
-                                   "x,y",
-                                   "[DELIMITER]",
-                                   "3",
-                                   "[ONREMOVE]",
-                                   "X",
-                                   "[BUZZER]",
-                                   " 0 ",
-                                   "[BAUD]",
-                                   "6",
-                                   "[PS2KBLOCK]",
-                                   " 1 ",
-                                   "[CAPSLOCK]",
-                                   " 1 "};
+const Lines kNonDefaultLines{"[4700-01 Settings File]",
+                             "iButton Reader 4700 Mirevantis Inc.",
+                             "[PREFIX]",
+                             "ID:",
+                             "[START]",
+                             "3",
+                             "[NUMBER]",
+                             "8",
+                             "[POSTIFIX]",
+                             "x,y",
+                             "[DELIMITER]",
+                             "3",
+                             "[ONREMOVE]",
+                             "X",
+                             "[BUZZER]",
+                             " 0 ",
+                             "[BAUD]",
+                             "6",
+                             "[PS2KBLOCK]",
+                             " 1 ",
+                             "[CAPSLOCK]",
+                             " 1 "};
 
-QByteArray joined(const QStringList& lines, const char* eol = "\r\n") {
-  QByteArray bytes;
-  for (const QString& line : lines) bytes += line.toLatin1() + eol;
-  return bytes;
+Bytes bytes(std::string_view text) {
+  return Bytes(text.begin(), text.end());
+}
+
+Bytes joined(const Lines& lines, const char* eol = "\r\n") {
+  std::string text;
+  for (const std::string& line : lines) text += line + eol;
+  return bytes(text);
+}
+
+Lines firstLines(const Lines& lines, std::size_t count) {
+  return Lines(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(count));
+}
+
+bool contains(const Bytes& haystack, const Bytes& needle) {
+  return std::search(haystack.begin(), haystack.end(), needle.begin(), needle.end()) !=
+         haystack.end();
 }
 
 class SettingsFileTest : public ::testing::Test {
  protected:
-  QString path(const QString& name = "s.mvs") const { return dir.filePath(name); }
+  std::string path(const std::string& name = "s.mvs") const { return dir.filePath(name); }
 
-  void write(const QByteArray& bytes, const QString& name = "s.mvs") {
-    QFile f(path(name));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
+  void write(const Bytes& content, const std::string& name = "s.mvs") {
+    ASSERT_TRUE(testing::writeFileBytes(path(name), content)) << path(name);
   }
+  Bytes read(const std::string& name = "s.mvs") const { return testing::readFileBytes(path(name)); }
 
-  QByteArray read(const QString& name = "s.mvs") {
-    QFile f(path(name));
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-  }
-
-  Outcome save(const SettingsFields& fields, const QString& p) {
+  Outcome save(const SettingsFields& fields, const std::string& p) {
     return Savesettings(p, fields, status, dialogs);
   }
-  Outcome load(SettingsFields& fields, const QString& p) {
+  Outcome load(SettingsFields& fields, const std::string& p) {
     return Loadsettings(p, fields, status, dialogs);
   }
 
-  QString openedLine() const { return "Settings file: " + path() + " opened."; }
+  QString openedLine() const { return qt("Settings file: " + path() + " opened."); }
 
-  void expectOneErrorBox(const QString& text) {
+  void expectOneErrorBox(const std::string& text) {
     ASSERT_EQ(dialogs.shown.size(), 1);
-    EXPECT_EQ(dialogs.shown[0].text, text);
+    EXPECT_EQ(str(dialogs.shown[0].text), text);
     EXPECT_EQ(dialogs.shown[0].title, "Error");
     EXPECT_EQ(dialogs.shown[0].icon, Dialogs::Icon::Critical);
     EXPECT_EQ(dialogs.shown[0].buttons, Dialogs::Buttons::Ok);
   }
 
-  QTemporaryDir dir;
+  std::vector<std::string> namesInFolder() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir.path()))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  void SetUp() override { ASSERT_FALSE(dir.path().empty()); }
+
+  testing::ScratchFolder dir;
   RecordingStatusBox status;
   ScriptedDialogs dialogs;
 };
 
 TEST_F(SettingsFileTest, DefaultsSaveAsTheKnownFileAndLoadBack) {
   save(PlainFields(), path());
-  EXPECT_EQ(read(), QByteArray("[4700-01 Settings File]\r\n"
-                               "iButton Reader 4700 Mirevantis Inc.\r\n"
-                               "[PREFIX]\r\n\r\n[START]\r\n1\r\n[NUMBER]\r\n16\r\n"
-                               "[POSTIFIX]\r\n\r\n[DELIMITER]\r\n0\r\n[ONREMOVE]\r\n\r\n"
-                               "[BUZZER]\r\n 1 \r\n[BAUD]\r\n0\r\n[PS2KBLOCK]\r\n 0 \r\n"
-                               "[CAPSLOCK]\r\n 0 \r\n"));
-  EXPECT_EQ(status.lines, QStringList{"Settings saved ok to : " + path()});
+  EXPECT_EQ(read(), bytes("[4700-01 Settings File]\r\n"
+                          "iButton Reader 4700 Mirevantis Inc.\r\n"
+                          "[PREFIX]\r\n\r\n[START]\r\n1\r\n[NUMBER]\r\n16\r\n"
+                          "[POSTIFIX]\r\n\r\n[DELIMITER]\r\n0\r\n[ONREMOVE]\r\n\r\n"
+                          "[BUZZER]\r\n 1 \r\n[BAUD]\r\n0\r\n[PS2KBLOCK]\r\n 0 \r\n"
+                          "[CAPSLOCK]\r\n 0 \r\n"));
+  EXPECT_EQ(status.lines, QStringList{qt("Settings saved ok to : " + path())});
 
   PlainFields loaded = testing::nonDefaultFields();
   EXPECT_EQ(load(loaded, path()), Outcome::Done);
@@ -115,16 +138,21 @@ TEST_F(SettingsFileTest, TrickyTextsSurviveSaveAndLoad) {
   load(loaded, path());
   EXPECT_TRUE(testing::sameFields(loaded, saved));
 
-  saved.setText(Field::Text1, QString::fromLatin1("\xA9\xC4\xDF\xE9\xF1\xFE\xFF"));
+  // Latin-1 characters: one byte each in the file, UTF-8 text in the fields;
+  // seven of them (fourteen bytes of UTF-8) are within the limit.
+  saved.setText(Field::Text1, "\xC2\xA9\xC3\x84\xC3\x9F\xC3\xA9\xC3\xB1\xC3\xBE\xC3\xBF");
   save(saved, path());
-  EXPECT_TRUE(read().contains("\xA9\xC4\xDF\xE9\xF1\xFE\xFF\r\n"));
+  EXPECT_TRUE(contains(read(), bytes("\r\n\xA9\xC4\xDF\xE9\xF1\xFE\xFF\r\n")));
   load(loaded, path());
   EXPECT_TRUE(testing::sameFields(loaded, saved));
 }
 
 TEST_F(SettingsFileTest, EveryLineEndLoadsTheSame) {
   for (const char* eol : {"\r\n", "\n", "\r"}) {
-    write(joined(kNonDefaultLines, eol) + "trailing lines\r\nare not read\n");
+    Bytes content = joined(kNonDefaultLines, eol);
+    const Bytes trailing = bytes("trailing lines\r\nare not read\n");
+    content.insert(content.end(), trailing.begin(), trailing.end());
+    write(content);
     PlainFields loaded;
     load(loaded, path());
     EXPECT_TRUE(testing::sameFields(loaded, testing::nonDefaultFields())) << (eol[0] == '\r');
@@ -138,13 +166,13 @@ TEST_F(SettingsFileTest, EveryLineEndLoadsTheSame) {
 TEST_F(SettingsFileTest, EachErrorNumberKeepsWhatWasAppliedBeforeIt) {
   enum Mutation { Misspelt, Missing, CutBefore };
   for (int n = 1; n <= 12; ++n) {
-    const int line = n <= 2 ? n - 1 : 2 + 2 * (n - 3);
+    const std::size_t line = n <= 2 ? n - 1 : 2 + 2 * (n - 3);
     const int applied = std::max(0, n - 3);
     for (Mutation m : {Misspelt, Missing, CutBefore}) {
-      QStringList lines = kNonDefaultLines;
+      Lines lines = kNonDefaultLines;
       if (m == Misspelt) lines[line] = n == 1 ? "[4700-01 settings file]" : lines[line] + ' ';
-      if (m == Missing) lines.removeAt(line);
-      if (m == CutBefore) lines = lines.mid(0, line);
+      if (m == Missing) lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(line));
+      if (m == CutBefore) lines = firstLines(lines, line);
       write(joined(lines));
       status.clear();
       dialogs.shown.clear();
@@ -153,7 +181,7 @@ TEST_F(SettingsFileTest, EachErrorNumberKeepsWhatWasAppliedBeforeIt) {
 
       SCOPED_TRACE(::testing::Message() << "error " << n << " mutation " << m);
       EXPECT_EQ(outcome, Outcome::Refused);
-      expectOneErrorBox("Settings file error! " + QString::number(n));
+      expectOneErrorBox("Settings file error! " + std::to_string(n));
       EXPECT_EQ(status.lines, QStringList{openedLine()});
       const PlainFields expected = testing::nonDefaultFields();
       for (int i = 0; i < 10; ++i) {
@@ -168,7 +196,7 @@ TEST_F(SettingsFileTest, EachErrorNumberKeepsWhatWasAppliedBeforeIt) {
 TEST_F(SettingsFileTest, ValueLinesPastTheEndReadAsEmpty) {
   // Ends after the [BUZZER] header: the buzzer takes an empty line (0), then
   // the missing [BAUD] header fails.
-  write(joined(kNonDefaultLines.mid(0, 15)));
+  write(joined(firstLines(kNonDefaultLines, 15)));
   PlainFields loaded;
   loaded.setValue(Field::Check3, 1);
   load(loaded, path());
@@ -177,7 +205,7 @@ TEST_F(SettingsFileTest, ValueLinesPastTheEndReadAsEmpty) {
 
   // Ends after the last header: CapsLock clears and the load completes.
   dialogs.shown.clear();
-  write(joined(kNonDefaultLines.mid(0, 21)));
+  write(joined(firstLines(kNonDefaultLines, 21)));
   load(loaded, path());
   EXPECT_TRUE(dialogs.shown.isEmpty());
   EXPECT_EQ(loaded.value(Field::Check2), 0);
@@ -186,13 +214,16 @@ TEST_F(SettingsFileTest, ValueLinesPastTheEndReadAsEmpty) {
 
 TEST_F(SettingsFileTest, ValueLinesAreBroughtIntoRange) {
   const struct {
-    int valueLine;  // index in the file
+    std::size_t valueLine;  // index in the file
     const char* value;
     Field field;
-    const char* text;  // shown text, or the value of a check box
+    const char* text;  // shown text (UTF-8), or the value of a check box
     const char* tag;
   } cases[] = {
       {3, "ABCDEFGHI", Field::Text1, "ABCDEFG", ""},
+      // Seven characters of the file, each one byte there and UTF-8 here.
+      {3, "\xE9\xE9\xE9\xE9\xE9\xE9\xE9\xE9", Field::Text1,
+       "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", ""},
       {5, "0", Field::Combo1, "1", ""},
       {5, "17", Field::Combo1, "16", ""},
       {5, "-3", Field::Combo1, "1", ""},
@@ -200,6 +231,7 @@ TEST_F(SettingsFileTest, ValueLinesAreBroughtIntoRange) {
       {5, "3.5", Field::Combo1, "4", ""},
       {5, "  12 apples", Field::Combo1, "12", ""},
       {5, "none", Field::Combo1, "1", ""},
+      {5, "inf", Field::Combo1, "1", ""},
       {5, "1e400", Field::Combo1, "16", ""},
       {5, "-99999999999", Field::Combo1, "1", ""},
       {7, "0.5", Field::Combo2, "1", ""},
@@ -217,9 +249,10 @@ TEST_F(SettingsFileTest, ValueLinesAreBroughtIntoRange) {
       {15, "1.0", Field::Check3, "1", ""},
       {15, "0.6", Field::Check3, "0", ""},
       {21, "+1", Field::Check2, "1", ""},
+      {21, "1e0", Field::Check2, "1", ""},
   };
   for (const auto& c : cases) {
-    QStringList lines = kNonDefaultLines;
+    Lines lines = kNonDefaultLines;
     lines[c.valueLine] = c.value;
     write(joined(lines));
     PlainFields loaded;
@@ -227,7 +260,7 @@ TEST_F(SettingsFileTest, ValueLinesAreBroughtIntoRange) {
     SCOPED_TRACE(c.value);
     EXPECT_EQ(status.lines.last(), "Settings put on all fields.");
     if (c.field == Field::Check1 || c.field == Field::Check2 || c.field == Field::Check3) {
-      EXPECT_EQ(QString::number(loaded.value(c.field)), c.text);
+      EXPECT_EQ(std::to_string(loaded.value(c.field)), c.text);
     } else {
       EXPECT_EQ(loaded.text(c.field), c.text);
       EXPECT_EQ(loaded.tag(c.field), c.tag);
@@ -247,11 +280,11 @@ TEST_F(SettingsFileTest, LoadKeepsADisabledCapsLockBoxDisabled) {
 
 // Settings and firmware files are opened alike, so both name a failure the same.
 TEST_F(SettingsFileTest, OpenFailuresNameTheirCodeAndChangeNothing) {
-  write("not a directory");
-  const QString fifo = path("pipe.mvs");
-  ASSERT_EQ(::mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+  write(bytes("not a directory"));
+  const std::string fifo = path("pipe.mvs");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   const struct {
-    QString path;
+    std::string path;
     int code;
   } cases[] = {
       {path("missing.mvs"), 53},
@@ -263,16 +296,26 @@ TEST_F(SettingsFileTest, OpenFailuresNameTheirCodeAndChangeNothing) {
       {"/dev/zero", 75},  // one line without end
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.path.toStdString());
+    SCOPED_TRACE(c.path);
     dialogs.shown.clear();
     PlainFields loaded;
     EXPECT_EQ(load(loaded, c.path), Outcome::FileProblem);
-    expectOneErrorBox("Settings file " + c.path + " not found!  " + QString::number(c.code));
+    expectOneErrorBox("Settings file " + c.path + " not found!  " + std::to_string(c.code));
     EXPECT_TRUE(testing::sameFields(loaded, PlainFields()));
     FirmwareImage image;
-    EXPECT_EQ(loadFirmwareFile(image, c.path.toStdString()).openFailure, c.code);
+    EXPECT_EQ(loadFirmwareFile(image, c.path).openFailure, c.code);
   }
   EXPECT_TRUE(status.lines.isEmpty());
+}
+
+TEST_F(SettingsFileTest, NamesAreUtf8) {
+  const std::string name = "r\xC3\xA9glages \xE2\x82\xAC.mvs";  // "réglages €.mvs"
+  EXPECT_EQ(save(testing::nonDefaultFields(), path(name)), Outcome::Done);
+  EXPECT_EQ(namesInFolder(), std::vector<std::string>{name});
+  PlainFields loaded;
+  EXPECT_EQ(load(loaded, path(name)), Outcome::Done);
+  EXPECT_TRUE(testing::sameFields(loaded, testing::nonDefaultFields()));
+  EXPECT_EQ(status.lines.first(), qt("Settings saved ok to : " + path(name)));
 }
 
 // Limits the size of files this process may write; root is bound by it too.
@@ -296,13 +339,13 @@ class FileSizeLimit {
 };
 
 TEST_F(SettingsFileTest, AFailedSaveLeavesTheExistingFileAsItWas) {
-  const QByteArray existing = "existing settings\r\n";
+  const Bytes existing = bytes("existing settings\r\n");
   write(existing);
 
   PlainFields lineBreak;
   lineBreak.setText(Field::Text1, "A\rB");
   PlainFields beyondLatin1;
-  beyondLatin1.setText(Field::Text3, QString(QChar(0x20AC)));
+  beyondLatin1.setText(Field::Text3, "\xE2\x82\xAC");  // the euro sign
   EXPECT_EQ(save(lineBreak, path()), Outcome::Refused);
   EXPECT_EQ(save(beyondLatin1, path()), Outcome::Refused);
   {
@@ -315,12 +358,45 @@ TEST_F(SettingsFileTest, AFailedSaveLeavesTheExistingFileAsItWas) {
   EXPECT_EQ(save(PlainFields(), dir.path()), Outcome::FileProblem);
 
   ASSERT_EQ(dialogs.shown.size(), 5);
-  EXPECT_EQ(dialogs.shown[4].text, "Save settings to file " + dir.path() + " Error!!");
+  EXPECT_EQ(str(dialogs.shown[4].text), "Save settings to file " + dir.path() + " Error!!");
   EXPECT_EQ(dialogs.shown[4].title, "Error");
   EXPECT_EQ(dialogs.shown[4].icon, Dialogs::Icon::Critical);
   EXPECT_TRUE(status.lines.isEmpty());
   EXPECT_EQ(read(), existing);
-  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"s.mvs"});
+  EXPECT_EQ(namesInFolder(), std::vector<std::string>{"s.mvs"});
+}
+
+TEST_F(SettingsFileTest, ASaveKeepsTheFilesPermissions) {
+  write(bytes("old"));
+  const fs::perms kept = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+  fs::permissions(path(), kept);
+  ASSERT_EQ(save(PlainFields(), path()), Outcome::Done);
+  EXPECT_EQ(fs::status(path()).permissions(), kept);
+  EXPECT_EQ(read(), *settingsFileBytes(PlainFields()));
+
+  // Unusual bits the process's file mask would take away from a new file.
+  fs::permissions(path(), fs::perms::all);
+  ASSERT_EQ(save(PlainFields(), path()), Outcome::Done);
+  EXPECT_EQ(fs::status(path()).permissions(), fs::perms::all);
+}
+
+TEST_F(SettingsFileTest, ASaveThroughASymbolicLinkReplacesItsTarget) {
+  fs::create_directory(path("real"));
+  write(bytes("old"), "real/target.mvs");
+  fs::create_symlink("real/target.mvs", path("link.mvs"));  // relative to the link's folder
+  fs::create_symlink(path("link.mvs"), path("chain.mvs"));  // a link to a link
+
+  ASSERT_EQ(save(testing::nonDefaultFields(), path("chain.mvs")), Outcome::Done);
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(path("chain.mvs"))));
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(path("link.mvs"))));
+  EXPECT_EQ(read("real/target.mvs"), *settingsFileBytes(testing::nonDefaultFields()));
+  EXPECT_EQ(namesInFolder(), (std::vector<std::string>{"chain.mvs", "link.mvs", "real"}));
+
+  // A link whose target is not there yet: the target is made, the link stays.
+  fs::create_symlink("real/new.mvs", path("dangling.mvs"));
+  ASSERT_EQ(save(PlainFields(), path("dangling.mvs")), Outcome::Done);
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(path("dangling.mvs"))));
+  EXPECT_EQ(read("real/new.mvs"), *settingsFileBytes(PlainFields()));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 
 #include "tests/settings/settings_samples.h"
 #include "tests/support/plain_fields.h"
@@ -12,19 +13,25 @@ namespace {
 
 using testing::PlainFields;
 
-QByteArray hex(const char* text) {
-  return QByteArray::fromHex(text);
+Bytes hex(std::string_view text) {
+  Bytes bytes;
+  for (std::size_t i = 0; i + 1 < text.size(); i += 2) {
+    bytes.push_back(
+        static_cast<std::uint8_t>(std::stoi(std::string(text.substr(i, 2)), nullptr, 16)));
+  }
+  return bytes;
 }
 
-QByteArray imageOf(const SettingsFields& fields, std::uint8_t command = kWriteSettingsCommand) {
-  QString refusal;
+Bytes imageOf(const SettingsFields& fields, std::uint8_t command = kWriteSettingsCommand) {
+  std::string refusal;
   const auto image = assembleSettingsImage(command, Packsettings(fields), fields, &refusal);
-  EXPECT_TRUE(image.has_value()) << refusal.toStdString();
-  return image.value_or(QByteArray());
+  EXPECT_TRUE(image.has_value()) << refusal;
+  return image.value_or(Bytes());
 }
 
-QString replyOf(const QByteArray& image) {
-  return QString::fromLatin1(image);
+Bytes part(const Bytes& bytes, std::size_t from, std::size_t count) {
+  return Bytes(bytes.begin() + static_cast<std::ptrdiff_t>(from),
+               bytes.begin() + static_cast<std::ptrdiff_t>(std::min(from + count, bytes.size())));
 }
 
 // Start 3, number 8, <TAB>, 19200, PS/2 lock, prefix "ID:", no postfix,
@@ -36,7 +43,7 @@ const char* const kWorkedExampleImage =
     "0100";
 
 TEST(SettingsImage, WorkedExampleByteForByte) {
-  EXPECT_EQ(imageOf(workedExampleFields()).toHex().toUpper(), QByteArray(kWorkedExampleImage));
+  EXPECT_EQ(imageOf(workedExampleFields()), hex(kWorkedExampleImage));
   EXPECT_EQ(settingsImageHeader(kReadSettingsCommand), hex("1B1C00101F"));
 }
 
@@ -44,8 +51,8 @@ TEST(SettingsImage, PacksBoundaryValues) {
   const struct {
     const char* what;
     std::function<void(PlainFields&)> change;
-    int index;
-    QByteArray bytes;
+    std::size_t index;
+    Bytes bytes;
   } cases[] = {
       {"start 16", [](auto& f) { f.setText(Field::Combo1, "16"); }, 8, hex("0F")},
       {"start 1", [](auto& f) { f.setText(Field::Combo1, "1"); }, 8, hex("00")},
@@ -58,6 +65,9 @@ TEST(SettingsImage, PacksBoundaryValues) {
        hex("015A202020202020")},
       {"on-remove of seven", [](auto& f) { f.setText(Field::Text3, "1234567"); }, 26,
        hex("0731323334353637")},
+      // Characters, not UTF-8 bytes, are counted and sent.
+      {"Latin-1 prefix", [](auto& f) { f.setText(Field::Text1, "\xC3\xA9t\xC3\xA9"); }, 10,
+       hex("03E974E920202020")},
       {"PS/2 lock off", [](auto& f) { f.setValue(Field::Check1, 0); }, 6, hex("00")},
       {"buzzer off, CapsLock on",
        [](auto& f) {
@@ -71,47 +81,56 @@ TEST(SettingsImage, PacksBoundaryValues) {
   for (const auto& c : cases) {
     PlainFields f = workedExampleFields();
     c.change(f);
-    const QByteArray image = imageOf(f);
-    ASSERT_EQ(image.size(), kSettingsImageSize) << c.what;
-    EXPECT_EQ(image.mid(c.index, c.bytes.size()).toHex(), c.bytes.toHex()) << c.what;
+    const Bytes image = imageOf(f);
+    ASSERT_EQ(image.size(), static_cast<std::size_t>(kSettingsImageSize)) << c.what;
+    EXPECT_EQ(part(image, c.index, c.bytes.size()), c.bytes) << c.what;
   }
 }
 
 TEST(SettingsImage, RefusesTextsItCannotEncode) {
   const struct {
     Field field;
-    QString text;
+    std::string text;
     const char* caption;
+    const char* reason;
   } cases[] = {
-      {Field::Text1, QString::fromUtf8("A€"), "Prefix characters:"},
-      {Field::Text2, QString(QChar(0x100)), "Postfix characters:"},
-      {Field::Text3, QString(256, u'x'), "Onremove characters:"},
+      {Field::Text1, "A\xE2\x82\xAC", "Prefix characters:", "character code above 255."},
+      {Field::Text2, "\xC4\x80", "Postfix characters:", "character code above 255."},
+      {Field::Text2, "\xF0\x9F\x98\x80", "Postfix characters:", "character code above 255."},
+      {Field::Text3, std::string(256, 'x'), "Onremove characters:", "more than 255 characters."},
   };
   for (const auto& c : cases) {
     PlainFields f;
     f.setText(c.field, c.text);
-    QString refusal;
+    std::string refusal;
     EXPECT_FALSE(assembleSettingsImage(kWriteSettingsCommand, Packsettings(f), f, &refusal));
-    EXPECT_TRUE(refusal.contains(QLatin1String(c.caption))) << refusal.toStdString();
+    EXPECT_EQ(refusal, std::string("Settings not written! ") + c.caption + ' ' + c.reason);
   }
+
+  // 255 characters of two bytes each still travel: the limit counts characters.
+  PlainFields longest;
+  std::string text;
+  for (int i = 0; i < 255; ++i) text += "\xC3\xA9";
+  longest.setText(Field::Text3, text);
+  EXPECT_TRUE(assembleSettingsImage(kWriteSettingsCommand, Packsettings(longest), longest));
 
   // A Tag that is not a byte cannot travel either.
   PlainFields f;
   f.setTag(Field::Combo4, "300");
-  QString refusal;
+  std::string refusal;
   EXPECT_FALSE(assembleSettingsImage(kWriteSettingsCommand, Packsettings(f), f, &refusal));
-  EXPECT_TRUE(refusal.contains("Baud Rate:"));
+  EXPECT_EQ(refusal, "Settings not written! Baud Rate: code not valid.");
 }
 
 // The reply to a read is the image with 0x1C in byte 1.
-QString workedExampleReply() {
-  return replyOf(imageOf(workedExampleFields(), kReadSettingsCommand));
+Bytes workedExampleReply() {
+  return imageOf(workedExampleFields(), kReadSettingsCommand);
 }
 
 TEST(SettingsImage, UnpacksAndBringsReplyValuesIntoRange) {
   const struct {
-    int index;
-    int byte;
+    std::size_t index;
+    std::uint8_t byte;
     Field field;
     const char* text;
     const char* tag;
@@ -127,18 +146,18 @@ TEST(SettingsImage, UnpacksAndBringsReplyValuesIntoRange) {
       {9, 16, Field::Combo2, "16", ""},        {9, 255, Field::Combo2, "16", ""},
   };
   for (const auto& c : cases) {
-    QString reply = workedExampleReply();
-    reply[c.index] = QChar(c.byte);
+    Bytes reply = workedExampleReply();
+    reply[c.index] = c.byte;
     PlainFields f;
     Unpacksettings(reply, true, f);
-    EXPECT_EQ(f.text(c.field), c.text) << "byte " << c.index << " = " << c.byte;
-    EXPECT_EQ(f.tag(c.field), c.tag) << "byte " << c.index << " = " << c.byte;
+    EXPECT_EQ(f.text(c.field), c.text) << "byte " << c.index << " = " << int(c.byte);
+    EXPECT_EQ(f.tag(c.field), c.tag) << "byte " << c.index << " = " << int(c.byte);
   }
 }
 
 TEST(SettingsImage, UnpacksSwitchesAndCapsLockByModel) {
   const struct {
-    int ps2, buzzer, caps;
+    std::uint8_t ps2, buzzer, caps;
     bool newModel;
     int check1, check3, check2;
     bool check2Enabled;
@@ -148,50 +167,59 @@ TEST(SettingsImage, UnpacksSwitchesAndCapsLockByModel) {
       {0x00, 0, 0, false, 0, 0, 0, false},
   };
   for (const auto& c : cases) {
-    QString reply = workedExampleReply();
-    reply[6] = QChar(c.ps2);
-    reply[34] = QChar(c.buzzer);
-    reply[35] = QChar(c.caps);
+    Bytes reply = workedExampleReply();
+    reply[6] = c.ps2;
+    reply[34] = c.buzzer;
+    reply[35] = c.caps;
     PlainFields f;
     f.setValue(Field::Check2, 1);
     f.setEnabled(Field::Check2, !c.check2Enabled);
     Unpacksettings(reply, c.newModel, f);
-    EXPECT_EQ(f.value(Field::Check1), c.check1) << c.ps2;
-    EXPECT_EQ(f.value(Field::Check3), c.check3) << c.buzzer;
-    EXPECT_EQ(f.value(Field::Check2), c.check2) << c.caps << " newModel " << c.newModel;
+    EXPECT_EQ(f.value(Field::Check1), c.check1) << int(c.ps2);
+    EXPECT_EQ(f.value(Field::Check3), c.check3) << int(c.buzzer);
+    EXPECT_EQ(f.value(Field::Check2), c.check2) << int(c.caps) << " newModel " << c.newModel;
     EXPECT_EQ(f.enabled(Field::Check2), c.check2Enabled);
   }
 }
 
 TEST(SettingsImage, TextLengthsRunIntoFollowingBytesAndStopAtTheReplyEnd) {
-  QString reply = workedExampleReply();
-  reply[10] = QChar(9);
+  Bytes reply = workedExampleReply();
+  reply[10] = 9;
   PlainFields f;
   Unpacksettings(reply, true, f);
   // Seven prefix bytes, the postfix length byte (0) and the first postfix byte.
-  EXPECT_EQ(f.text(Field::Text1), QString("ID:    ") + QChar(0) + u' ');
+  EXPECT_EQ(f.text(Field::Text1), std::string("ID:    ") + '\0' + ' ');
 
-  reply[10] = QChar(0);
+  reply[10] = 0;
   Unpacksettings(reply, true, f);
   EXPECT_EQ(f.text(Field::Text1), "");
 
   // A reply cut inside the prefix: the text ends there, missing bytes read as 0.
-  Unpacksettings(workedExampleReply().left(13), true, f);
+  Unpacksettings(part(workedExampleReply(), 0, 13), true, f);
   EXPECT_EQ(f.text(Field::Text1), "ID");
   EXPECT_EQ(f.text(Field::Text3), "");
   EXPECT_EQ(f.value(Field::Check3), 0);
   EXPECT_EQ(f.text(Field::Combo4), "19200");
+
+  // Cut right after a length byte, or before it: nothing of the text is left.
+  Unpacksettings(part(workedExampleReply(), 0, 11), true, f);
+  EXPECT_EQ(f.text(Field::Text1), "");
+  Unpacksettings(Bytes(), true, f);
+  EXPECT_EQ(f.text(Field::Text1), "");
 }
 
 TEST(SettingsImage, WrittenSettingsReadBackUnchanged) {
-  // Latin-1 above 127 included: each character is one byte both ways.
-  const QString latin1 = QString::fromLatin1("\x80\xC4\xE9\xFF");
+  // Latin-1 above 127 included: each character is one byte both ways, and
+  // comes back as the same UTF-8 text.
+  const std::string latin1 = "\xC2\x80\xC3\x84\xC3\xA9\xC3\xBF";
   for (const PlainFields& written :
        {PlainFields(), workedExampleFields(), testing::nonDefaultFields()}) {
     PlainFields source = written;
     source.setText(Field::Text2, latin1);
+    const Bytes image = imageOf(source, kReadSettingsCommand);
+    EXPECT_EQ(part(image, 18, 5), hex("0480C4E9FF"));
     PlainFields read;
-    Unpacksettings(replyOf(imageOf(source, kReadSettingsCommand)), true, read);
+    Unpacksettings(image, true, read);
     EXPECT_TRUE(testing::sameFields(read, source));
   }
 }

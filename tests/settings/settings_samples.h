@@ -10,8 +10,8 @@
 namespace mv4700::testing {
 
 inline void PrintTo(const PlainFields::State& s, std::ostream* out) {
-  *out << "text \"" << s.text.toStdString() << "\" tag \"" << s.tag.toStdString() << "\" value "
-       << s.value << (s.enabled ? " enabled" : " disabled");
+  *out << "text \"" << s.text << "\" tag \"" << s.tag << "\" value " << s.value
+       << (s.enabled ? " enabled" : " disabled");
 }
 
 inline ::testing::AssertionResult sameFields(const PlainFields& actual,

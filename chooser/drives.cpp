@@ -1,4 +1,4 @@
-#include "fileaction/drives.h"
+#include "chooser/drives.h"
 
 #include <QDir>
 #include <QStorageInfo>
