@@ -3,9 +3,9 @@
 #include <array>
 
 #include "bench/worker_thread.h"
-#include "link/com_slots.h"
 #include "link/permission_hint.h"
 #include "link/serial_link.h"
+#include "link/serial_service.h"
 #include "seams/clock.h"
 #include "seams/status_box.h"
 #include "settings/code_tables.h"
@@ -29,8 +29,8 @@ SlotAnswer probeSlot(int port, SerialService& service, Clock& clock,
   SlotAnswer answer;
   answer.denied = probe.denied;
   if (probe.baudCode) {
-    answer.reader = ListedReader{false, service.openPath(), port, baudTable()[*probe.baudCode],
-                                 shared.newModel, {}};
+    answer.reader = ListedReader{
+        false, service.openPath(), port, baudTable()[*probe.baudCode], shared.newModel, {}};
     link.closePort();
   }
   return answer;

@@ -5,11 +5,11 @@
 #include <QCoreApplication>
 #include <memory>
 
+#include "backends/hidapi/hid_hidapi.h"
+#include "backends/product_bench.h"
+#include "backends/qtserial/pseudo_terminals.h"
+#include "backends/qtserial/serial_qt.h"
 #include "cli/cli.h"
-#include "bench/product_bench.h"
-#include "link/hid_hidapi.h"
-#include "link/pseudo_terminals.h"
-#include "link/serial_qt.h"
 #include "seams/clock.h"
 
 int main(int argc, char** argv) {

@@ -3,12 +3,12 @@
 #include "firmware/erase_command.h"
 #include "firmware/firmware_image.h"
 #include "firmware/transfer_watch.h"
-#include "link/com_slots.h"
 #include "link/device_session.h"
+#include "link/serial_service.h"
 #include "seams/clock.h"
 #include "seams/number_text.h"
-#include "seams/status_box.h"
 #include "seams/qt_bridge.h"
+#include "seams/status_box.h"
 
 namespace mv4700 {
 

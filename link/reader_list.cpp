@@ -1,6 +1,5 @@
 #include "link/reader_list.h"
 
-#include "link/com_slots.h"
 #include "link/device_session.h"
 #include "link/permission_hint.h"
 #include "settings/code_tables.h"

@@ -1,14 +1,13 @@
 #include "link/serial_link.h"
 
-#include "link/com_slots.h"
 #include "link/permission_hint.h"
 #include "link/serial_failures.h"
 #include "seams/clock.h"
 #include "seams/number_text.h"
+#include "seams/qt_bridge.h"
 #include "seams/status_box.h"
 #include "settings/code_tables.h"
 #include "settings/settings_image.h"
-#include "seams/qt_bridge.h"
 
 namespace mv4700 {
 

@@ -6,6 +6,9 @@
 
 namespace mv4700 {
 
+// The COM slots a search walks, COM1..COM16.
+inline constexpr int kComSlots = 16;
+
 // The serial-port operations the tool uses, after the classic comm control.
 // A failing operation never throws: it records a failure number (0 = none, the
 // others in serial_failures.h), the last one wins, and the caller reads it with

@@ -8,7 +8,6 @@
 #include <utility>
 #include <vector>
 
-#include "link/com_slots.h"
 #include "link/serial_service.h"
 #include "seams/clock.h"
 #include "sim/reader_model.h"

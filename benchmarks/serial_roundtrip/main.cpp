@@ -18,10 +18,10 @@
 #include <thread>
 #include <vector>
 
+#include "backends/qtserial/serial_qt.h"
 #include "benchmarks/arguments.h"
 #include "firmware/erase_command.h"
 #include "link/serial_link.h"
-#include "link/serial_qt.h"
 #include "seams/clock.h"
 #include "seams/status_box.h"
 #include "tests/support/simulated_reader.h"

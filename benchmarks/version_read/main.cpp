@@ -13,11 +13,11 @@
 #include <functional>
 #include <vector>
 
+#include "backends/qtserial/serial_qt.h"
 #include "benchmarks/arguments.h"
 #include "commands/commands.h"
 #include "commands/confirmed_version.h"
 #include "link/device_session.h"
-#include "link/serial_qt.h"
 #include "seams/clock.h"
 #include "seams/status_box.h"
 #include "sim/sim_hid.h"

@@ -9,14 +9,14 @@
 #include <map>
 #include <mutex>
 
-#include "commands/commands.h"
-#include "firmware/firmware_image.h"
-#include "firmware/fwupdate.h"
+#include "backends/qtserial/serial_qt.h"
 #include "bench/bench_jobs.h"
 #include "bench/bench_search.h"
 #include "bench/worker_thread.h"
+#include "commands/commands.h"
+#include "firmware/firmware_image.h"
+#include "firmware/fwupdate.h"
 #include "link/device_session.h"
-#include "link/serial_qt.h"
 #include "seams/clock.h"
 #include "sim/sample_image.h"
 #include "sim/sim_hid.h"

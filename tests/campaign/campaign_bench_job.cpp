@@ -6,14 +6,14 @@
 #include <memory>
 #include <mutex>
 
-#include "cli/exit_status.h"
-#include "firmware/firmware_image.h"
+#include "backends/qtserial/serial_qt.h"
 #include "bench/bench_devices.h"
 #include "bench/bench_jobs.h"
 #include "bench/bench_questions.h"
 #include "bench/worker_thread.h"
+#include "cli/exit_status.h"
+#include "firmware/firmware_image.h"
 #include "link/device_session.h"
-#include "link/serial_qt.h"
 #include "seams/clock.h"
 #include "settings/plain_fields.h"
 #include "settings/settings_file.h"

@@ -12,9 +12,9 @@
 
 #include "settings/plain_fields.h"
 #include "sim/sample_image.h"
+#include "tests/backends/core_application.h"
 #include "tests/cli/cli_process.h"
 #include "tests/cli/files_on_disk.h"
-#include "tests/link/core_application.h"
 #include "tests/support/qt_printers.h"
 #include "tests/support/sample_fields.h"
 #include "tests/support/simulated_reader.h"

@@ -9,14 +9,14 @@
 #include <functional>
 #include <thread>
 
+#include "backends/qtserial/serial_qt.h"
 #include "commands/commands.h"
 #include "firmware/firmware_image.h"
 #include "firmware/fwupdate.h"
 #include "link/device_session.h"
-#include "link/serial_qt.h"
 #include "sim/sim_hid.h"
+#include "tests/backends/core_application.h"
 #include "tests/firmware/image_files.h"
-#include "tests/link/core_application.h"
 #include "tests/reliability/hooked_links.h"
 #include "tests/support/forwarding_links.h"
 #include "tests/support/plain_fields.h"

@@ -6,9 +6,9 @@
 #include <QTemporaryDir>
 #include <memory>
 
+#include "backends/qtserial/serial_qt.h"
 #include "bench/bench_engine.h"
 #include "bench/worker_thread.h"
-#include "link/serial_qt.h"
 #include "seams/clock.h"
 #include "sim/sample_image.h"
 #include "sim/sim_hid.h"

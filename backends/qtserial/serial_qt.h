@@ -6,7 +6,7 @@
 #include <functional>
 #include <optional>
 
-#include "link/low_latency.h"
+#include "backends/qtserial/low_latency.h"
 #include "link/serial_service.h"
 
 namespace mv4700 {

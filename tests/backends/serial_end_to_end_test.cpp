@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "backends/qtserial/serial_qt.h"
 #include "link/serial_link.h"
-#include "link/serial_qt.h"
 #include "seams/clock.h"
-#include "tests/link/core_application.h"
+#include "tests/backends/core_application.h"
 #include "tests/support/recording_status_box.h"
 #include "tests/support/simulated_reader.h"
 

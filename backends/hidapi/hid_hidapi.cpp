@@ -1,4 +1,4 @@
-#include "link/hid_hidapi.h"
+#include "backends/hidapi/hid_hidapi.h"
 
 #include <fcntl.h>
 #include <hidapi.h>
@@ -11,10 +11,10 @@
 #include <cerrno>
 #include <chrono>
 
-#include "link/hid_read_loop.h"
-#include "link/hidapi_owner.h"
+#include "backends/hidapi/hid_read_loop.h"
+#include "backends/hidapi/hidapi_owner.h"
+#include "backends/hidapi/usb_port_chain.h"
 #include "link/path_order.h"
-#include "link/usb_port_chain.h"
 
 namespace mv4700 {
 

@@ -1,4 +1,4 @@
-#include "link/com_slots.h"
+#include "backends/qtserial/com_slots.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "link/pseudo_terminals.h"
+#include "backends/qtserial/pseudo_terminals.h"
 
 namespace mv4700 {
 namespace {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "backends/hidapi/report_descriptor.h"
 #include "link/hid_library.h"
 #include "link/reader_filter.h"
-#include "link/report_descriptor.h"
 
 struct hid_device_;
 

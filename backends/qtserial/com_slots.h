@@ -4,9 +4,9 @@
 #include <QStringList>
 #include <optional>
 
-namespace mv4700 {
+#include "link/serial_service.h"
 
-inline constexpr int kComSlots = 16;
+namespace mv4700 {
 
 // The device path behind COM slot 1..16; empty when the slot is unused.
 // `listed` is the MV4700_COM_PORTS value when the variable is set (paths

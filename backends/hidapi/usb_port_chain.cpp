@@ -1,4 +1,4 @@
-#include "link/usb_port_chain.h"
+#include "backends/hidapi/usb_port_chain.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "link/serial_qt.h"
+#include "backends/qtserial/serial_qt.h"
 
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -11,7 +11,7 @@
 #include <ctime>
 #include <utility>
 
-#include "link/com_slots.h"
+#include "backends/qtserial/com_slots.h"
 #include "link/serial_failures.h"
 
 namespace mv4700 {

@@ -1,4 +1,4 @@
-#include "link/hid_hidapi.h"
+#include "backends/hidapi/hid_hidapi.h"
 
 #include <gtest/gtest.h>
 

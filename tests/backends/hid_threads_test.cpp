@@ -6,9 +6,9 @@
 #include <thread>
 #include <vector>
 
+#include "backends/hidapi/hid_hidapi.h"
 #include "commands/commands.h"
 #include "link/device_session.h"
-#include "link/hid_hidapi.h"
 #include "sim/sim_hid.h"
 #include "sim/sim_serial.h"
 #include "tests/support/recording_status_box.h"

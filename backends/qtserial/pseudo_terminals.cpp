@@ -1,4 +1,4 @@
-#include "link/pseudo_terminals.h"
+#include "backends/qtserial/pseudo_terminals.h"
 
 #include <unistd.h>
 
@@ -6,7 +6,7 @@
 #include <QFileInfo>
 #include <algorithm>
 
-#include "link/com_slots.h"
+#include "backends/qtserial/com_slots.h"
 #include "link/path_order.h"
 
 namespace mv4700 {

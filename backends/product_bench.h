@@ -2,9 +2,9 @@
 
 #include <memory>
 
+#include "backends/hidapi/hid_hidapi.h"
+#include "backends/qtserial/serial_qt.h"
 #include "bench/bench_devices.h"
-#include "link/hid_hidapi.h"
-#include "link/serial_qt.h"
 #include "seams/clock.h"
 
 namespace mv4700 {

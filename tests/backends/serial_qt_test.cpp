@@ -1,4 +1,4 @@
-#include "link/serial_qt.h"
+#include "backends/qtserial/serial_qt.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -18,7 +18,7 @@
 #include <ctime>
 
 #include "link/serial_failures.h"
-#include "tests/link/core_application.h"
+#include "tests/backends/core_application.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) {
   *os << '"' << s.toStdString() << '"';

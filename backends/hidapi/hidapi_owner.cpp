@@ -1,4 +1,4 @@
-#include "link/hidapi_owner.h"
+#include "backends/hidapi/hidapi_owner.h"
 
 #include <hidapi.h>
 

@@ -1,4 +1,4 @@
-#include "link/com_slots.h"
+#include "backends/qtserial/com_slots.h"
 
 #include <QtGlobal>
 #include <algorithm>

@@ -4,7 +4,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "link/usb_port_chain.h"
+#include "backends/hidapi/usb_port_chain.h"
 #include "tests/support/qt_printers.h"
 
 namespace mv4700 {
