@@ -22,7 +22,7 @@ inline BenchDevices productBenchDevices() {
   };
   devices.port = [](const QString& onlyPath, int slot) -> std::unique_ptr<SerialService> {
     auto port = std::make_unique<QtSerialService>();
-    if (!onlyPath.isEmpty()) port->setOnlyPort(onlyPath, slot);
+    if (!onlyPath.isEmpty()) port->setOnlyPort(onlyPath.toStdString(), slot);
     return port;
   };
   devices.clock = [] { return std::make_unique<SteadyClock>(); };

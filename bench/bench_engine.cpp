@@ -9,6 +9,7 @@
 #include "link/hid_library.h"
 #include "link/serial_service.h"
 #include "seams/clock.h"
+#include "seams/qt_bridge.h"
 #include "settings/code_tables.h"
 
 namespace mv4700 {
@@ -43,7 +44,7 @@ std::optional<int> baudCodeOf(const QString& baud) {
 void pinToReader(DeviceSession& session, const ListedReader& reader) {
   session.shared.usbSearch = reader.usb;
   session.shared.serialSearch = !reader.usb;
-  if (!reader.usb) session.serial.fixedBaudCode = baudCodeOf(reader.baud);
+  if (!reader.usb) session.serial.fixedBaudCode = baudCodeOf(qt(reader.baud));
 }
 
 BenchEnd BenchEngine::serve(int index, const BenchReader& reader, const ReaderJob& job) {

@@ -7,8 +7,8 @@
 #include "link/serial_link.h"
 #include "link/serial_service.h"
 #include "seams/clock.h"
+#include "seams/qt_bridge.h"
 #include "seams/status_box.h"
-#include "settings/code_tables.h"
 
 namespace mv4700 {
 
@@ -16,7 +16,7 @@ namespace {
 
 struct SlotAnswer {
   std::optional<ListedReader> reader;
-  QString denied;
+  std::string denied;
 };
 
 SlotAnswer probeSlot(int port, SerialService& service, Clock& clock,
@@ -30,7 +30,7 @@ SlotAnswer probeSlot(int port, SerialService& service, Clock& clock,
   answer.denied = probe.denied;
   if (probe.baudCode) {
     answer.reader = ListedReader{
-        false, service.openPath(), port, baudTable()[*probe.baudCode], shared.newModel, {}};
+        false, service.openPath(), port, baudText(*probe.baudCode), shared.newModel, {}};
     link.closePort();
   }
   return answer;
@@ -61,8 +61,8 @@ std::vector<ListedReader> probeSerialSlots(
     threads[port - 1]->join();
     const SlotAnswer& answer = answers[port - 1];
     if (answer.reader) found.push_back(*answer.reader);
-    if (hints && !answer.denied.isEmpty()) {
-      const QString hint = serialPermissionHint(answer.denied);
+    if (hints && !answer.denied.empty()) {
+      const QString hint = qt(serialPermissionHint(answer.denied));
       if (!hints->contains(hint)) *hints << hint;
     }
   }

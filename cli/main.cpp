@@ -22,10 +22,15 @@ int main(int argc, char** argv) {
   mv4700::cli::Devices devices{hid, serial, clock};
   devices.hidVersion = QString::fromStdString(mv4700::hidapiVersion());
   devices.useOnlyUsbPath = [&hid](const QString& path) { hid.setOnlyPath(path.toStdString()); };
-  devices.useOnlySerialPath = [&serial](const QString& path) { serial.setOnlyPort(path); };
+  devices.useOnlySerialPath = [&serial](const QString& path) {
+    serial.setOnlyPort(path.toStdString());
+  };
   devices.bench = mv4700::productBenchDevices();
   devices.unsearchedTerminals = [] {
-    return mv4700::unsearchedPseudoTerminals(mv4700::ownTerminals());
+    QStringList terminals;
+    for (const std::string& path : mv4700::unsearchedPseudoTerminals(mv4700::ownTerminals()))
+      terminals << QString::fromStdString(path);
+    return terminals;
   };
 
   mv4700::cli::Io io;

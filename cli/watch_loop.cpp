@@ -4,6 +4,7 @@
 #include <ctime>
 #include <optional>
 
+#include "bench/bench_jobs.h"
 #include "cli/exit_status.h"
 #include "cli/json_lines.h"
 #include "cli/output.h"
@@ -11,12 +12,11 @@
 #include "cli/signals.h"
 #include "cli/stream_status_box.h"
 #include "cli/terminal_dialogs.h"
-#include "bench/bench_jobs.h"
 #include "link/device_session.h"
 #include "link/reader_list.h"
 #include "link/reader_presence.h"
 #include "seams/clock.h"
-#include "settings/code_tables.h"
+#include "seams/qt_bridge.h"
 
 namespace mv4700::cli {
 
@@ -61,18 +61,15 @@ std::optional<ListedReader> foundReader(const DeviceSession& s, int status) {
   if (status == exit_status::kNoReader) return std::nullopt;
   if (s.serial.comPort == 0)
     return ListedReader{true, s.usb.foundPath, 0, {}, s.shared.newModel, {}};
-  return ListedReader{false,
-                      s.serial.foundPath,
-                      s.serial.comPort,
-                      baudTable()[s.serial.baudIndex],
-                      s.shared.newModel,
-                      {}};
+  return ListedReader{
+      false, s.serial.foundPath, s.serial.comPort, baudText(s.serial.baudIndex), s.shared.newModel,
+      {}};
 }
 
 QString linkText(const std::optional<ListedReader>& r) {
   if (!r) return QStringLiteral("none");
   if (r->usb) return QStringLiteral("USB");
-  return QStringLiteral("RS232 COM%1 %2 baud").arg(r->comPort).arg(r->baud);
+  return QStringLiteral("RS232 COM%1 %2 baud").arg(r->comPort).arg(qt(r->baud));
 }
 
 }  // namespace

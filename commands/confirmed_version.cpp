@@ -5,6 +5,7 @@
 
 #include "commands/version_exchange.h"
 #include "link/device_session.h"
+#include "seams/qt_bridge.h"
 #include "seams/status_box.h"
 
 namespace mv4700 {
@@ -33,9 +34,9 @@ Outcome readConfirmedVersion(DeviceSession& session) {
   if (agreed) {
     // The first read's text is on the status box already: a spoiled one is
     // followed by the text that counts.
-    if (*agreed != session.replyText) {
-      session.replyText = *agreed;
-      session.status.printLine(QStringLiteral("Read firmware version again: ") + session.replyText);
+    if (*agreed != qt(session.replyText)) {
+      session.replyText = str(*agreed);
+      session.status.printLine("Read firmware version again: " + session.replyText);
       session.status.refresh();
     }
     return Outcome::Done;

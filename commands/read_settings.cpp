@@ -5,6 +5,7 @@
 #include "commands/commands.h"
 #include "commands/serial_error_line.h"
 #include "link/device_session.h"
+#include "seams/qt_bridge.h"
 #include "seams/status_box.h"
 #include "settings/settings_image.h"
 
@@ -30,16 +31,16 @@ QString usbReplyText(const UsbLink& usb) {
 
 bool readOverUsb(DeviceSession& s, SettingsFields& fields) {
   UsbLink& usb = s.usb;
-  usb.sendCommand(kReadRequest);
+  usb.sendCommand(bytes(kReadRequest));
   usb.readReports(5);
   // A reply cut short would fill the fields with the zeros of the missing report.
   const bool read =
-      usb.bytesReturned >= kUsbImageBytes && usb.replyStartsWith(asBytes(kUsbReadReply));
+      usb.bytesReturned >= kUsbImageBytes && usb.replyStartsWith(bytes(kUsbReadReply));
   if (!read) {
     s.status.printLine("Read 4700-01 USB value Error!");
   } else {
-    s.replyText = usbReplyText(usb);
-    Unpacksettings(s.replyText, s.newModel(), fields);
+    s.replyText = str(usbReplyText(usb));
+    Unpacksettings(qt(s.replyText), s.newModel(), fields);
     s.status.printLine("Read 4700-01 USB value OK!");
   }
   s.status.refresh();
@@ -50,15 +51,15 @@ bool readOverUsb(DeviceSession& s, SettingsFields& fields) {
 
 bool readOverSerial(DeviceSession& s, SettingsFields& fields) {
   SerialLink& serial = s.serial;
-  serial.txBytes = kReadRequest;
+  serial.txBytes = bytes(kReadRequest);
   serial.port().clearError();
   serial.sendTxBytes();
   serial.Comwait(36, 1.0f);
-  if (serial.rxDone == 1 && serial.rxBytes.startsWith(kReadRequest)) {
+  if (serial.rxDone == 1 && qtBytes(serial.rxBytes).startsWith(kReadRequest)) {
     s.status.printLine(s.newModel() ? QStringLiteral("Read 4700-01 RS232 value OK!")
                                     : QStringLiteral("Read TQ-4700 RS232 value OK!"));
-    s.replyText = QString::fromLatin1(serial.rxBytes.left(36));
-    Unpacksettings(s.replyText, s.newModel(), fields);
+    s.replyText = str(QString::fromLatin1(qtBytes(serial.rxBytes).left(36)));
+    Unpacksettings(qt(s.replyText), s.newModel(), fields);
     serial.rxDone = 8;
   }
   const int failure = serial.port().lastError();

@@ -8,6 +8,7 @@
 #include "commands/version_exchange.h"
 #include "commands/version_text.h"
 #include "link/device_session.h"
+#include "seams/qt_bridge.h"
 #include "seams/status_box.h"
 
 namespace mv4700 {
@@ -47,7 +48,7 @@ bool readOverUsb(DeviceSession& s, const WhileVersionLinkOpen& whileOpen) {
   if (!text) {
     s.status.printLine("Read firmware version from TQ-4700 USB Error!");
   } else {
-    s.replyText = *text;
+    s.replyText = str(*text);
   }
   s.status.refresh();
   if (text && whileOpen) whileOpen(*text, [&usb] { return askUsbAgain(usb); });
@@ -82,19 +83,19 @@ SerialReply judgeSerialReply(const QByteArray& rx) {
 
 // Whole once the bytes its length byte names are in; a reply that does not
 // start as a version reply says nothing of its length.
-bool wholeSerialReply(const QByteArray& rx) {
-  if (rx.size() < 3 || rx[0] != '\x1B' || rx[1] != '\x01') return false;
-  return rx.size() >= std::max(kShortestSerialReply, 3 + static_cast<std::uint8_t>(rx[2]));
+bool wholeSerialReply(const Bytes& rx) {
+  if (rx.size() < 3 || rx[0] != 0x1B || rx[1] != 0x01) return false;
+  return static_cast<int>(rx.size()) >= std::max(kShortestSerialReply, 3 + rx[2]);
 }
 
 std::optional<QString> askSerialAgain(SerialLink& serial) {
   // A byte the last reply trailed is not part of this one.
   serial.port().clearInBuffer();
   serial.port().clearError();
-  serial.txBytes = QByteArray("\x1B\x01", 2);
+  serial.txBytes = {0x1B, 0x01};
   serial.sendTxBytes();
   serial.Comreply(wholeSerialReply);
-  const SerialReply reply = judgeSerialReply(serial.rxBytes);
+  const SerialReply reply = judgeSerialReply(qtBytes(serial.rxBytes));
   if (!reply.read || reply.failure != 0 || serial.port().lastError() != 0) return std::nullopt;
   return reply.text;
 }
@@ -103,15 +104,15 @@ bool readOverSerial(DeviceSession& s, const WhileVersionLinkOpen& whileOpen) {
   SerialLink& serial = s.serial;
   s.status.printLine("Reading firmware version from TQ-4700 RS232...");
   s.status.refresh();
-  serial.txBytes = QByteArray("\x1B\x01", 2);
+  serial.txBytes = {0x1B, 0x01};
   serial.port().clearError();
   serial.sendTxBytes();
   serial.Comread();
 
   int failure = serial.port().lastError();
-  const SerialReply reply = judgeSerialReply(serial.rxBytes);
+  const SerialReply reply = judgeSerialReply(qtBytes(serial.rxBytes));
   if (reply.read) {
-    s.replyText = reply.text;
+    s.replyText = str(reply.text);
     if (reply.failure != 0) failure = reply.failure;
   }
   if (failure != 0 || !reply.read) {
@@ -146,7 +147,7 @@ Outcome readVersion(DeviceSession& s, const WhileVersionLinkOpen& whileOpen) {
       read = readOverSerial(s, whileOpen);
     }
   }
-  if (!s.replyText.isEmpty()) {
+  if (!s.replyText.empty()) {
     s.status.setTextColor(kVersionTextColor);
     s.status.emptyLine();
     s.status.printLine(s.replyText);

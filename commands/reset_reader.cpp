@@ -38,7 +38,7 @@ Outcome resetReader(DeviceSession& s, Dialogs& dialogs) {
       found = true;
       done = true;  // as the status line says: the reply is not judged
       SerialLink& serial = s.serial;
-      serial.txBytes = QByteArray("\x1B\x21\x01\xFF", 4);
+      serial.txBytes = {0x1B, 0x21, 0x01, 0xFF};
       serial.sendTxBytes();
       serial.Comwait(4, 1.0f);  // older readers may not answer: the reply is not judged
       s.status.printLine("TQ-4700 RS232 Reset to default!");

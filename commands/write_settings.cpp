@@ -8,9 +8,9 @@
 #include "link/device_session.h"
 #include "seams/clock.h"
 #include "seams/number_text.h"
+#include "seams/qt_bridge.h"
 #include "seams/status_box.h"
 #include "settings/settings_image.h"
-#include "seams/qt_bridge.h"
 
 namespace mv4700 {
 namespace {
@@ -29,12 +29,13 @@ bool writeOverUsb(DeviceSession& s, const QByteArray& image) {
   bool allSent = true;
   bool match = false;
   for (int k = 1; k <= 5; ++k) {
-    usb.sendCommand(image.mid(8 * (k - 1), 8));  // the last block is zero-filled
+    usb.sendCommand(bytes(image.mid(8 * (k - 1), 8)));  // the last block is zero-filled
     if (usb.hidStatus != 0) {
       // The line keeps the blocks that went out and ends with the library's number.
       allSent = false;
       s.status.emptyLine();
-      s.status.printLine("Programming settings to TQ-4700 USB Error! " + qt(hexText(usb.hidStatus)));
+      s.status.printLine("Programming settings to TQ-4700 USB Error! " +
+                         qt(hexText(usb.hidStatus)));
       break;
     }
     const QString block = QStringLiteral(" %1 ").arg(k);
@@ -62,11 +63,11 @@ bool writeOverUsb(DeviceSession& s, const QByteArray& image) {
 
 bool writeOverSerial(DeviceSession& s, const QByteArray& image) {
   SerialLink& serial = s.serial;
-  serial.txBytes = image;
+  serial.txBytes = bytes(image);
   serial.port().clearError();
   serial.sendTxBytes();
   serial.Comwait(6, 1.0f);
-  if (serial.rxDone == 1 && serial.rxBytes == kSerialAck) {
+  if (serial.rxDone == 1 && qtBytes(serial.rxBytes) == kSerialAck) {
     s.status.printLine("Programming settings to TQ-4700 RS232 OK!");
     serial.rxDone = 8;
   }

@@ -6,6 +6,7 @@
 #include "link/device_session.h"
 #include "link/quiet_session.h"
 #include "seams/clock.h"
+#include "seams/qt_bridge.h"
 
 namespace mv4700 {
 
@@ -23,8 +24,8 @@ FlashVerdict awaitFlashedVersion(DeviceSession& session, const QString& expected
   Clock& clock = session.clock;
   const double deadline = clock.seconds() + seconds;
   for (;;) {
-    if (readConfirmedVersion(probe) == Outcome::Done && !probe.replyText.isEmpty()) {
-      const QString reported = probe.replyText.trimmed();
+    if (readConfirmedVersion(probe) == Outcome::Done && !probe.replyText.empty()) {
+      const QString reported = qt(probe.replyText).trimmed();
       return {reported == expected.trimmed() ? FlashVerdict::Kind::Verified
                                              : FlashVerdict::Kind::Mismatch,
               reported, seconds};

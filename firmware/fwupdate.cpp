@@ -4,12 +4,27 @@
 #include "firmware/serial_transfer.h"
 #include "firmware/usb_transfer.h"
 #include "link/device_session.h"
+#include "seams/qt_bridge.h"
 
 namespace mv4700 {
 
+namespace {
+
+// Bridge: the file check still holds the link state as QString; goes when
+// firmware/ holds std::string.
+Outcome confirmFile(FirmwareImage& image, Dialogs& dialogs, DeviceSession& session,
+                    const QString& filePath, bool rescue) {
+  QString linkState = qt(session.linkState());
+  const Outcome checked = confirmFirmwareFile(image, dialogs, linkState, filePath, rescue);
+  session.linkState() = str(linkState);
+  return checked;
+}
+
+}  // namespace
+
 Outcome Fwupdate(DeviceSession& session, FirmwareImage& image, Dialogs& dialogs,
                  const QString& filePath, TransferWatch* watch) {
-  if (const Outcome checked = confirmFirmwareFile(image, dialogs, session.linkState(), filePath);
+  if (const Outcome checked = confirmFile(image, dialogs, session, filePath, /*rescue=*/false);
       checked != Outcome::Done)
     return checked;
   return flashCheckedImage(session, image, watch);
@@ -28,8 +43,7 @@ Outcome flashCheckedImage(DeviceSession& session, FirmwareImage& image, Transfer
 
 Outcome Fwrescue(DeviceSession& session, FirmwareImage& image, Dialogs& dialogs,
                  const QString& filePath, TransferWatch* watch) {
-  if (const Outcome checked =
-          confirmFirmwareFile(image, dialogs, session.linkState(), filePath, /*rescue=*/true);
+  if (const Outcome checked = confirmFile(image, dialogs, session, filePath, /*rescue=*/true);
       checked != Outcome::Done)
     return checked;
   session.flashedUsbLocation.clear();

@@ -83,7 +83,7 @@ class SerialFlash {
   // named the one port to use.
   bool openAnyPort() {
     SerialService& port = serial_.port();
-    port.setSettings(kLoaderSettings);
+    port.setSettings(str(kLoaderSettings));
     port.setInputMode(1);
     for (int slot = 1; slot <= kComSlots; ++slot) {
       port.setCommPort(slot);
@@ -109,7 +109,7 @@ class SerialFlash {
     while (clock.seconds() < deadline && !(watch_ && watch_->stopRequested())) {
       // The port sleeps in its count until a byte comes, for a moment at most.
       if (port.inBufferCount() == 0) continue;
-      if (port.input().contains(static_cast<char>(kAck))) {
+      if (qtBytes(port.input()).contains(static_cast<char>(kAck))) {
         status_.printLine(QStringLiteral(" Ready!"));
         return true;
       }
@@ -159,13 +159,11 @@ class SerialFlash {
                       QStringLiteral(" Bytes. Writing:"));
     status_.refresh();
 
-    QByteArray& frame = serial_.txBytes;
+    Bytes& frame = serial_.txBytes;
     frame.resize(2);
     for (int k = 1; k <= length; ++k) {
-      // data() detaches only if the port kept a copy of the last frame.
-      char* bytes = frame.data();
-      bytes[0] = static_cast<char>(image_.byteAt(k - 1));
-      bytes[1] = static_cast<char>(kFrameMark);
+      frame[0] = image_.byteAt(k - 1);
+      frame[1] = kFrameMark;
       serial_.sendTxBytes();
       if (!acknowledged(kFrameSeconds)) return false;
       if (watch_) {
@@ -178,9 +176,8 @@ class SerialFlash {
       }
     }
 
-    char* bytes = frame.data();
-    bytes[0] = static_cast<char>(0xFF);
-    bytes[1] = static_cast<char>(0xAA);
+    frame[0] = 0xFF;
+    frame[1] = 0xAA;
     serial_.sendTxBytes();
     return acknowledged(kFrameSeconds);
   }
@@ -194,13 +191,13 @@ class SerialFlash {
   // loader repeated while the port still ran at the program's speed): an
   // exact-count wait must not take it for an answer.
   void switchSpeed(const QString& settings) {
-    if (serial_.port().settings() == settings) return;
-    serial_.port().setSettings(settings);
+    if (serial_.port().settings() == str(settings)) return;
+    serial_.port().setSettings(str(settings));
     serial_.port().clearInBuffer();
   }
 
-  void send(const QByteArray& bytes) {
-    serial_.txBytes = bytes;
+  void send(const QByteArray& block) {
+    serial_.txBytes = bytes(block);
     serial_.sendTxBytes();
   }
 

@@ -11,8 +11,8 @@
 #include "link/usb_arrivals.h"
 #include "seams/clock.h"
 #include "seams/number_text.h"
-#include "seams/status_box.h"
 #include "seams/qt_bridge.h"
+#include "seams/status_box.h"
 
 namespace mv4700 {
 
@@ -92,7 +92,7 @@ class UsbFlash {
     const double deadline = clock.seconds() + waitSeconds;
     bool waitLineOpen = true;
     for (;;) {
-      if (const std::optional<QString> place = arrivals.look()) {
+      if (const std::optional<std::string> place = arrivals.look()) {
         usb_.pinTo(*place);
         if (std::exchange(waitLineOpen, false)) status_.emptyLine();
         if (silentSearch()) return true;

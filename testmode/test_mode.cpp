@@ -4,10 +4,10 @@
 
 #include "link/device_session.h"
 #include "seams/number_text.h"
+#include "seams/qt_bridge.h"
 #include "seams/status_box.h"
 #include "settings/settings_fields.h"
 #include "testmode/test_window.h"
-#include "seams/qt_bridge.h"
 
 namespace mv4700 {
 namespace {
@@ -138,8 +138,8 @@ void TestMode::serialReceived() {
   }
   // Every byte taken is shown, also one that came after the port was asked
   // how many were waiting.
-  const QByteArray bytes = session_.serial.port().input();
-  for (const char byte : bytes) box.printOpen(QString(QChar(static_cast<unsigned char>(byte))));
+  const Bytes bytes = session_.serial.port().input();
+  for (const std::uint8_t byte : bytes) box.printOpen(QString(QChar(byte)));
 }
 
 }  // namespace mv4700

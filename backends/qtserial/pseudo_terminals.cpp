@@ -2,9 +2,10 @@
 
 #include <unistd.h>
 
-#include <QDir>
-#include <QFileInfo>
 #include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <system_error>
 
 #include "backends/qtserial/com_slots.h"
 #include "link/path_order.h"
@@ -13,42 +14,52 @@ namespace mv4700 {
 
 namespace {
 
-bool allDigits(const QString& name) {
-  return !name.isEmpty() &&
-         std::all_of(name.begin(), name.end(), [](QChar c) { return c.isDigit(); });
+bool allDigits(const std::string& name) {
+  return !name.empty() &&
+         std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-QString canonical(const QString& path) {
-  const QString target = QFileInfo(path).canonicalFilePath();
-  return target.isEmpty() ? path : target;
+std::string canonical(const std::string& path) {
+  std::error_code error;
+  const std::filesystem::path target = std::filesystem::canonical(path, error);
+  return error ? path : target.string();
+}
+
+bool contains(const std::vector<std::string>& list, const std::string& item) {
+  return std::find(list.begin(), list.end(), item) != list.end();
 }
 
 }  // namespace
 
-QStringList unsearchedPseudoTerminals(const QStringList& own, const QString& folder) {
-  QStringList skipped;
-  for (const QString& path : own) skipped << canonical(path);
+std::vector<std::string> unsearchedPseudoTerminals(const std::vector<std::string>& own,
+                                                   const std::string& folder) {
+  std::vector<std::string> skipped;
+  for (const std::string& path : own) skipped.push_back(canonical(path));
   // Slots named in MV4700_COM_PORTS are searched, pseudo-terminals too.
-  const std::optional<QString> listed = listedComPorts();
+  const std::optional<std::string> listed = listedComPorts();
   for (int slot = 1; listed && slot <= kComSlots; ++slot) {
-    const QString path = comSlotPath(slot, listed, {});
-    if (!path.isEmpty()) skipped << canonical(path);
+    const std::string path = comSlotPath(slot, listed, {});
+    if (!path.empty()) skipped.push_back(canonical(path));
   }
 
-  QStringList found;
-  const QDir dir(folder);
-  for (const QString& name : dir.entryList(QDir::System | QDir::Files | QDir::NoDotAndDotDot)) {
-    const QString path = canonical(dir.filePath(name));
-    if (allDigits(name) && !skipped.contains(path)) found << path;
+  std::vector<std::string> found;
+  std::error_code error;
+  for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
+       entry.increment(error)) {
+    std::error_code kindUnknown;
+    if (!allDigits(entry->path().filename().string()) || entry->is_directory(kindUnknown)) continue;
+    const std::string path = canonical(entry->path().string());
+    if (!contains(skipped, path)) found.push_back(path);
   }
-  std::sort(found.begin(), found.end(), numberedPathLess);
+  std::sort(found.begin(), found.end(),
+            [](const std::string& a, const std::string& b) { return numberedPathLess(a, b); });
   return found;
 }
 
-QStringList ownTerminals() {
-  QStringList terminals;
+std::vector<std::string> ownTerminals() {
+  std::vector<std::string> terminals;
   for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
-    if (const char* name = ::ttyname(fd)) terminals << QString::fromLocal8Bit(name);
+    if (const char* name = ::ttyname(fd)) terminals.push_back(name);
   }
   return terminals;
 }

@@ -49,10 +49,10 @@ double timedRead(const QString& path, const std::function<Outcome(DeviceSession&
   SteadyClock clock;
   SimHidLibrary noUsb(clock);
   QtSerialService port;
-  port.setOnlyPort(path);
+  port.setOnlyPort(path.toStdString());
   SilentStatusBox quiet;
   DeviceSession session(noUsb, port, quiet, clock);
-  session.serial.namedPort = path;
+  session.serial.namedPort = path.toStdString();
   const Steady::time_point start = Steady::now();
   const Outcome outcome = read(session);
   const double seconds = std::chrono::duration<double>(Steady::now() - start).count();

@@ -51,7 +51,7 @@ struct Rig {
     };
     d.port = [](const QString& path, int slot) -> std::unique_ptr<SerialService> {
       auto port = std::make_unique<QtSerialService>();
-      if (!path.isEmpty()) port->setOnlyPort(path, slot);
+      if (!path.isEmpty()) port->setOnlyPort(path.toStdString(), slot);
       return port;
     };
     d.clock = [] { return std::make_unique<SteadyClock>(); };

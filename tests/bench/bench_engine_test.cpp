@@ -98,7 +98,7 @@ TEST(BenchEngineTest, FlashesEveryReaderAtOnceAndAFaultCostsOnlyItsReader) {
   ASSERT_EQ(readers.size(), 4u);
   const QStringList speeds{"9600", "19200", "57600", "115200"};
   for (int k = 0; k < 4; ++k) {
-    EXPECT_EQ(readers[k].where.baud, speeds[k]);
+    EXPECT_EQ(QString::fromStdString(readers[k].where.baud), speeds[k]);
     EXPECT_EQ(readers[k].name, QStringLiteral("RS232 COM%1 %2").arg(k + 1).arg(sim.paths()[k]));
   }
 

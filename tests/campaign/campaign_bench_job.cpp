@@ -88,7 +88,7 @@ CommandRun runBenchJob(Command command, const QString& port, const QString& file
   };
   devices.port = [port](const QString&, int) -> std::unique_ptr<SerialService> {
     auto service = std::make_unique<QtSerialService>();
-    service->setOnlyPort(port, 1);
+    service->setOnlyPort(port.toStdString(), 1);
     return service;
   };
   devices.clock = [] { return std::make_unique<SteadyClock>(); };
@@ -119,7 +119,7 @@ CommandRun runBenchJob(Command command, const QString& port, const QString& file
     const ReaderJob counted = [&](DeviceSession& session, TransferWatch& watch) {
       const ReaderJobResult result = (*job)(session, watch);
       if (command == Command::Version && result.outcome == Outcome::Done)
-        version = session.replyText;
+        version = QString::fromStdString(session.replyText);
       return result;
     };
     outcome = engine.run({readers.front()}, counted).front().outcome;

@@ -90,7 +90,7 @@ TEST_F(PulledAdapter, ACommandCutOffEndsWithItsFailureLineAndThePortClosed) {
   EXPECT_TRUE(box.lines.last().startsWith("Read RS232 value Error!"))
       << box.lines.join('\n').toStdString();
   EXPECT_FALSE(port.portOpen());
-  EXPECT_TRUE(session.linkState().isEmpty());
+  EXPECT_TRUE(session.linkState().empty());
   // The search found the reader at once; the command waits its second at most.
   EXPECT_LT(took, 1.0 + 0.2 + 0.5);
 

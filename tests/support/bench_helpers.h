@@ -33,7 +33,7 @@ inline bool portOpensAgain(const QString& path) {
   bool opened = false;
   WorkerThread([&path, &opened] {
     QtSerialService port;
-    port.setOnlyPort(path);
+    port.setOnlyPort(path.toStdString());
     port.setCommPort(1);
     port.setPortOpen(true);
     opened = port.portOpen();
