@@ -2,9 +2,10 @@
 """Checks the layers of the product from its #include lines.
 
 Fails when the top-level folders of the product include each other in a
-circle, or when a folder outside the windows reaches a window folder or a
-Qt Widgets header. Tests, benchmarks and fuzz targets are left out: they may
-reach any layer.
+circle, when a folder outside the windows reaches a window folder or a
+Qt Widgets header, when the core reaches a backend or a front end, or when
+one backend folder reaches another. Tests, benchmarks and fuzz targets are
+left out: they may reach any layer.
 
 usage: check_layers.py SOURCE_DIR [QT_WIDGETS_INCLUDE_DIR]
 """
@@ -14,6 +15,9 @@ import sys
 
 LEFT_OUT = {"tests", "benchmarks", "fuzz", "build", "docs", "dist", "scripts"}
 WINDOW_FOLDERS = {"app", "benchview", "chooser", "widgets"}
+FRONT_END_FOLDERS = WINDOW_FOLDERS | {"cli"}
+CORE_FOLDERS = {"seams", "settings", "link", "commands", "firmware", "testmode", "fileaction", "bench"}
+BACKENDS = "backends"
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 
 
@@ -33,6 +37,26 @@ def widget_headers(qt_widgets_dir):
         return {"QtWidgets", "QWidget", "QApplication", "QMainWindow", "QDialog"}
     names = {n for n in os.listdir(qt_widgets_dir) if not n.endswith(".h")}
     return names | {"QtWidgets"}
+
+
+def backend_of(rel):
+    """The backend folder ("backends/hidapi") a file lies in, if any."""
+    parts = rel.split(os.sep)
+    return "/".join(parts[:2]) if parts[0] == BACKENDS and len(parts) > 2 else None
+
+
+def layer_fault(folder, rel, target):
+    """Why including `target` from file `rel` in `folder` breaks the layers, if it does."""
+    first = target.split("/")[0]
+    if folder in CORE_FOLDERS and first == BACKENDS:
+        return f"the core folder {folder}/ reaches the backends"
+    if folder in CORE_FOLDERS | {BACKENDS} and first in FRONT_END_FOLDERS - WINDOW_FOLDERS:
+        return f"{folder}/ reaches the front end {first}/"
+    own = backend_of(rel)
+    other = backend_of(target.replace("/", os.sep))
+    if own and other and own != other:
+        return f"{own}/ reaches another backend, {other}/"
+    return None
 
 
 def circles(graph):
@@ -71,6 +95,10 @@ def main():
                 if kind == '"' and "/" in target and first in folders:
                     if first != folder:
                         graph.setdefault(folder, set()).add(first)
+                    fault = layer_fault(folder, rel, target)
+                    if fault:
+                        upward += 1
+                        faults.append(f"{rel}:{number}: {fault}")
                     if folder not in WINDOW_FOLDERS and first in WINDOW_FOLDERS:
                         upward += 1
                         faults.append(f"{rel}:{number}: {folder}/ reaches the window folder {first}/")
@@ -84,7 +112,7 @@ def main():
         faults.append("circle between folders: " + " -> ".join(circle))
     for line in faults:
         print(line)
-    print(f"{len(found)} circles between folders, {upward} arrows from outside the windows into them")
+    print(f"{len(found)} circles between folders, {upward} arrows against the layers")
     return 1 if faults else 0
 
 
