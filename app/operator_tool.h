@@ -2,7 +2,7 @@
 
 #include "app/form1.h"
 #include "app/tool.h"
-#include "bench/product_bench.h"
+#include "backends/product_bench.h"
 
 namespace mv4700 {
 

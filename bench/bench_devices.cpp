@@ -5,6 +5,7 @@
 #include "link/hid_library.h"
 #include "link/serial_service.h"
 #include "seams/clock.h"
+#include "seams/qt_bridge.h"
 #include "seams/status_box.h"
 
 namespace mv4700 {
@@ -13,8 +14,8 @@ BackendsFor pinnedBackends(const BenchDevices& devices) {
   return [devices](const ListedReader& reader) {
     ReaderBackends b;
     b.clock = devices.clock();
-    b.hid = devices.hid(reader.usb ? reader.path : QString());
-    b.serial = devices.port(reader.usb ? QString() : reader.path, reader.comPort);
+    b.hid = devices.hid(reader.usb ? qt(reader.path) : QString());
+    b.serial = devices.port(reader.usb ? QString() : qt(reader.path), reader.comPort);
     return b;
   };
 }
@@ -31,7 +32,7 @@ QString benchReaderVersion(const BenchReader& reader, const BackendsFor& backend
   DeviceSession session(*b.hid, *b.serial, quiet, *b.clock);
   pinToReader(session, reader.where);
   if (readConfirmedVersion(session) != Outcome::Done) return {};
-  return session.replyText.trimmed();
+  return qt(session.replyText).trimmed();
 }
 
 }  // namespace mv4700

@@ -44,7 +44,7 @@ std::optional<int> baudCodeOf(const QString& baud) {
 void pinToReader(DeviceSession& session, const ListedReader& reader) {
   session.shared.usbSearch = reader.usb;
   session.shared.serialSearch = !reader.usb;
-  if (!reader.usb) session.serial.fixedBaudCode = baudCodeOf(reader.baud);
+  if (!reader.usb) session.serial.fixedBaudCode = baudCodeOf(qt(reader.baud));
 }
 
 BenchEnd BenchEngine::serve(int index, const BenchReader& reader, const ReaderJob& job) {

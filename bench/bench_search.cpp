@@ -4,6 +4,7 @@
 #include "link/device_session.h"
 #include "link/serial_service.h"
 #include "seams/clock.h"
+#include "seams/qt_bridge.h"
 #include "seams/status_box.h"
 
 namespace mv4700 {
@@ -19,7 +20,14 @@ std::vector<BenchReader> findBenchReaders(
     SilentStatusBox quiet;
     DeviceSession session(hid, *unused, quiet, *clock);
     session.shared.serialSearch = false;
-    found = listReaders(session, hints, search.skipUsbChain);
+    // Bridge: the hints and chains are still QString here; goes when bench/ holds std::string.
+    std::vector<std::string> usbHints;
+    std::function<bool(const std::string&)> skipChain;
+    if (search.skipUsbChain)
+      skipChain = [&search](const std::string& chain) { return search.skipUsbChain(qt(chain)); };
+    found = listReaders(session, hints ? &usbHints : nullptr, skipChain);
+    for (const std::string& hint : usbHints)
+      if (!hints->contains(qt(hint))) *hints << qt(hint);
   }
   if (search.serial) {
     const std::vector<ListedReader> serial =

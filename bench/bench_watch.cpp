@@ -7,6 +7,7 @@
 #include "bench/worker_thread.h"
 #include "link/reader_presence.h"
 #include "seams/clock.h"
+#include "seams/qt_bridge.h"
 
 namespace mv4700 {
 
@@ -24,8 +25,8 @@ struct Met {
 // Who a reader is: a USB reader is its port chain, which it keeps when it
 // comes back on another node after its update; else the name it answers by.
 QString identity(const BenchReader& reader) {
-  if (reader.where.usb && !reader.where.location.isEmpty())
-    return QStringLiteral("USB at ") + reader.where.location;
+  if (reader.where.usb && !reader.where.location.empty())
+    return QStringLiteral("USB at ") + qt(reader.where.location);
   return reader.name;
 }
 
@@ -48,8 +49,8 @@ std::vector<BenchEnd> BenchWatch::watch(const ReaderJob& job, const std::functio
     for (Met& m : met) {
       collect(m);
       if (m.ended) continue;
-      if (m.reader.where.usb && !m.reader.where.location.isEmpty())
-        busy.usbChains.insert(m.reader.where.location);
+      if (m.reader.where.usb && !m.reader.where.location.empty())
+        busy.usbChains.insert(qt(m.reader.where.location));
       else if (m.reader.where.usb)
         busy.usb = true;
       else

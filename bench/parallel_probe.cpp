@@ -3,13 +3,12 @@
 #include <array>
 
 #include "bench/worker_thread.h"
-#include "link/com_slots.h"
 #include "link/permission_hint.h"
 #include "link/serial_link.h"
+#include "link/serial_service.h"
 #include "seams/clock.h"
 #include "seams/qt_bridge.h"
 #include "seams/status_box.h"
-#include "settings/code_tables.h"
 
 namespace mv4700 {
 
@@ -17,7 +16,7 @@ namespace {
 
 struct SlotAnswer {
   std::optional<ListedReader> reader;
-  QString denied;
+  std::string denied;
 };
 
 SlotAnswer probeSlot(int port, SerialService& service, Clock& clock,
@@ -31,7 +30,7 @@ SlotAnswer probeSlot(int port, SerialService& service, Clock& clock,
   answer.denied = probe.denied;
   if (probe.baudCode) {
     answer.reader = ListedReader{
-        false, service.openPath(), port, qt(baudTable()[*probe.baudCode]), shared.newModel, {}};
+        false, service.openPath(), port, baudText(*probe.baudCode), shared.newModel, {}};
     link.closePort();
   }
   return answer;
@@ -62,8 +61,8 @@ std::vector<ListedReader> probeSerialSlots(
     threads[port - 1]->join();
     const SlotAnswer& answer = answers[port - 1];
     if (answer.reader) found.push_back(*answer.reader);
-    if (hints && !answer.denied.isEmpty()) {
-      const QString hint = serialPermissionHint(answer.denied);
+    if (hints && !answer.denied.empty()) {
+      const QString hint = qt(serialPermissionHint(answer.denied));
       if (!hints->contains(hint)) *hints << hint;
     }
   }

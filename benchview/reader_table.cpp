@@ -1,4 +1,5 @@
 #include "benchview/reader_table.h"
+#include "seams/qt_bridge.h"
 
 #include <QHeaderView>
 #include <QProgressBar>
@@ -11,7 +12,7 @@ namespace mv4700 {
 namespace {
 
 QString portText(const ListedReader& r) {
-  return r.usb ? r.path : QStringLiteral("COM%1 %2").arg(r.comPort).arg(r.path).trimmed();
+  return r.usb ? qt(r.path) : QStringLiteral("COM%1 %2").arg(r.comPort).arg(qt(r.path)).trimmed();
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "cli/terminal_dialogs.h"
 #include "cli/watch_loop.h"
 #include "link/device_session.h"
+#include "seams/qt_bridge.h"
 #include "settings/code_tables.h"
 #include "settings/entry_code.h"
 
@@ -57,7 +58,7 @@ void chooseDevice(const Invocation& inv, Devices& devices, DeviceSession& sessio
   }
   if (!inv.serialPath.isEmpty()) {
     devices.useOnlySerialPath(inv.serialPath);
-    session.serial.namedPort = inv.serialPath;
+    session.serial.namedPort = str(inv.serialPath);
     session.shared.usbSearch = false;
   }
   session.serial.clearLineOnMiss = true;

@@ -4,15 +4,16 @@
 
 #include "cli/exit_status.h"
 #include "link/reader_list.h"
+#include "seams/qt_bridge.h"
 
 namespace mv4700::cli {
 
 QJsonObject readerJson(const ListedReader& reader) {
-  if (reader.usb) return {{"link", "USB"}, {"path", reader.path}};
+  if (reader.usb) return {{"link", "USB"}, {"path", qt(reader.path)}};
   return {{"link", "RS232"},
-          {"path", reader.path},
+          {"path", qt(reader.path)},
           {"port", QStringLiteral("COM%1").arg(reader.comPort)},
-          {"baud", reader.baud.toInt()}};
+          {"baud", qt(reader.baud).toInt()}};
 }
 
 QJsonObject readerLineJson(QJsonObject fields, const QString& command, const ReaderEnd& end) {

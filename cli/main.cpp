@@ -5,11 +5,11 @@
 #include <QCoreApplication>
 #include <memory>
 
+#include "backends/hidapi/hid_hidapi.h"
+#include "backends/product_bench.h"
+#include "backends/qtserial/pseudo_terminals.h"
+#include "backends/qtserial/serial_qt.h"
 #include "cli/cli.h"
-#include "bench/product_bench.h"
-#include "link/hid_hidapi.h"
-#include "link/pseudo_terminals.h"
-#include "link/serial_qt.h"
 #include "seams/clock.h"
 
 int main(int argc, char** argv) {
@@ -22,10 +22,15 @@ int main(int argc, char** argv) {
   mv4700::cli::Devices devices{hid, serial, clock};
   devices.hidVersion = QString::fromStdString(mv4700::hidapiVersion());
   devices.useOnlyUsbPath = [&hid](const QString& path) { hid.setOnlyPath(path.toStdString()); };
-  devices.useOnlySerialPath = [&serial](const QString& path) { serial.setOnlyPort(path); };
+  devices.useOnlySerialPath = [&serial](const QString& path) {
+    serial.setOnlyPort(path.toStdString());
+  };
   devices.bench = mv4700::productBenchDevices();
   devices.unsearchedTerminals = [] {
-    return mv4700::unsearchedPseudoTerminals(mv4700::ownTerminals());
+    QStringList terminals;
+    for (const std::string& path : mv4700::unsearchedPseudoTerminals(mv4700::ownTerminals()))
+      terminals << QString::fromStdString(path);
+    return terminals;
   };
 
   mv4700::cli::Io io;

@@ -1,14 +1,15 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+#include "bench/bench_search.h"
 #include "cli/exit_status.h"
 #include "cli/json_lines.h"
 #include "cli/output.h"
 #include "cli/run_context.h"
 #include "cli/stream_status_box.h"
-#include "bench/bench_search.h"
 #include "link/device_session.h"
 #include "link/reader_list.h"
+#include "seams/qt_bridge.h"
 
 namespace mv4700::cli {
 
@@ -49,8 +50,13 @@ QString pseudoTerminalHint(QStringList terminals) {
 std::vector<ListedReader> listedReaders(RunContext& run, QStringList& hints) {
   DeviceSession& session = run.session;
   const Devices& devices = run.devices;
-  if (!session.serial.namedPort.isEmpty() || !devices.bench.port || !devices.bench.clock)
-    return listReaders(session, &hints);
+  if (!session.serial.namedPort.empty() || !devices.bench.port || !devices.bench.clock) {
+    // Bridge: the hints are still QString here; goes when cli/ holds std::string.
+    std::vector<std::string> found;
+    std::vector<ListedReader> readers = listReaders(session, &found);
+    for (const std::string& hint : found) hints << qt(hint);
+    return readers;
+  }
   BenchSearch search;
   search.usb = session.shared.usbSearch;
   search.serial = session.shared.serialSearch;
@@ -71,9 +77,9 @@ int runList(RunContext& run) {
   for (const QString& hint : hints) run.status.printLine(hint);
   QJsonArray json;
   for (const ListedReader& r : readers) {
-    run.output.line(r.usb ? QStringLiteral("USB    %1  %2").arg(r.path, modelName(r))
+    run.output.line(r.usb ? QStringLiteral("USB    %1  %2").arg(qt(r.path), modelName(r))
                           : QStringLiteral("RS232  %1  %2  %3 baud  %4")
-                                .arg(comName(r.comPort), r.path, r.baud, modelName(r)));
+                                .arg(comName(r.comPort), qt(r.path), qt(r.baud), modelName(r)));
     json.append(listedJson(r));
   }
   run.output.fields()[QStringLiteral("readers")] = json;

@@ -16,6 +16,7 @@
 #include "cli/stream_status_box.h"
 #include "link/device_session.h"
 #include "seams/clock.h"
+#include "seams/qt_bridge.h"
 #include "settings/plain_fields.h"
 #include "testmode/test_mode.h"
 #include "testmode/test_window.h"
@@ -80,7 +81,7 @@ QByteArray takeArrived(RunContext& run, bool usb, bool& lost) {
     lost = true;
     return {};
   }
-  if (waiting > 0) return port.input();
+  if (waiting > 0) return qtBytes(port.input());
   const timespec idle{0, kIdlePollMs * 1'000'000L};
   ::nanosleep(&idle, nullptr);
   return {};

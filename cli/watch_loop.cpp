@@ -17,7 +17,6 @@
 #include "link/reader_presence.h"
 #include "seams/clock.h"
 #include "seams/qt_bridge.h"
-#include "settings/code_tables.h"
 
 namespace mv4700::cli {
 
@@ -62,18 +61,15 @@ std::optional<ListedReader> foundReader(const DeviceSession& s, int status) {
   if (status == exit_status::kNoReader) return std::nullopt;
   if (s.serial.comPort == 0)
     return ListedReader{true, s.usb.foundPath, 0, {}, s.shared.newModel, {}};
-  return ListedReader{false,
-                      s.serial.foundPath,
-                      s.serial.comPort,
-                      qt(baudTable()[s.serial.baudIndex]),
-                      s.shared.newModel,
-                      {}};
+  return ListedReader{
+      false, s.serial.foundPath, s.serial.comPort, baudText(s.serial.baudIndex), s.shared.newModel,
+      {}};
 }
 
 QString linkText(const std::optional<ListedReader>& r) {
   if (!r) return QStringLiteral("none");
   if (r->usb) return QStringLiteral("USB");
-  return QStringLiteral("RS232 COM%1 %2 baud").arg(r->comPort).arg(r->baud);
+  return QStringLiteral("RS232 COM%1 %2 baud").arg(r->comPort).arg(qt(r->baud));
 }
 
 }  // namespace

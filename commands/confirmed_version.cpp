@@ -7,7 +7,6 @@
 
 #include "commands/version_exchange.h"
 #include "link/device_session.h"
-#include "seams/qt_bridge.h"
 #include "seams/status_box.h"
 
 namespace mv4700 {
@@ -35,9 +34,9 @@ Outcome readConfirmedVersion(DeviceSession& session) {
   if (first != Outcome::Done) return first;
   if (agreed) {
     // The first read's text is on the status box already: a spoiled one is
-    // followed by the text that counts. Bridge: replyText is still a QString.
-    if (*agreed != str(session.replyText)) {
-      session.replyText = qt(*agreed);
+    // followed by the text that counts.
+    if (*agreed != session.replyText) {
+      session.replyText = *agreed;
       session.status.printLine("Read firmware version again: " + *agreed);
       session.status.refresh();
     }

@@ -6,7 +6,6 @@
 #include "commands/commands.h"
 #include "commands/serial_error_line.h"
 #include "link/device_session.h"
-#include "seams/qt_bridge.h"
 #include "seams/status_box.h"
 #include "seams/text.h"
 #include "settings/settings_image.h"
@@ -50,7 +49,7 @@ bool readOverUsb(DeviceSession& s, SettingsFields& fields) {
     s.status.printLine("Read 4700-01 USB value Error!");
   } else {
     const std::string reply = usbReplyText(usb);
-    s.replyText = qt(reply);  // Bridge: replyText is still a QString
+    s.replyText = reply;
     Unpacksettings(utf8ToLatin1(reply), s.newModel(), fields);
     s.status.printLine("Read 4700-01 USB value OK!");
   }
@@ -62,17 +61,17 @@ bool readOverUsb(DeviceSession& s, SettingsFields& fields) {
 
 bool readOverSerial(DeviceSession& s, SettingsFields& fields) {
   SerialLink& serial = s.serial;
-  serial.txBytes = qtBytes(kReadRequest);  // Bridge: the link's bytes are still QByteArray
+  serial.txBytes = kReadRequest;
   serial.port().clearError();
   serial.sendTxBytes();
   serial.Comwait(36, 1.0f);
-  const Bytes rx = bytes(serial.rxBytes);
+  const Bytes& rx = serial.rxBytes;
   if (serial.rxDone == 1 && startsWith(rx, kReadRequest)) {
     s.status.printLine(s.newModel() ? "Read 4700-01 RS232 value OK!"
                                     : "Read TQ-4700 RS232 value OK!");
     const std::size_t imageBytes = std::min<std::size_t>(rx.size(), kSettingsImageSize);
     const std::span<const std::uint8_t> image = std::span(rx).first(imageBytes);
-    s.replyText = qt(latin1ToUtf8(image));  // Bridge, as above
+    s.replyText = latin1ToUtf8(image);
     Unpacksettings(image, s.newModel(), fields);
     serial.rxDone = 8;
   }

@@ -9,7 +9,6 @@
 #include "commands/version_exchange.h"
 #include "commands/version_text.h"
 #include "link/device_session.h"
-#include "seams/qt_bridge.h"
 #include "seams/status_box.h"
 #include "seams/text.h"
 
@@ -50,7 +49,7 @@ bool readOverUsb(DeviceSession& s, const WhileVersionLinkOpen& whileOpen) {
   if (!text) {
     s.status.printLine("Read firmware version from TQ-4700 USB Error!");
   } else {
-    s.replyText = qt(*text);  // Bridge: replyText is still a QString
+    s.replyText = *text;
   }
   s.status.refresh();
   if (text && whileOpen) whileOpen(*text, [&usb] { return askUsbAgain(usb); });
@@ -90,10 +89,8 @@ bool wholeSerialReply(std::span<const std::uint8_t> rx) {
   return rx.size() >= std::max<std::size_t>(kShortestSerialReply, 3 + rx[2]);
 }
 
-// Bridge: the serial link still holds its bytes in QByteArray; the
-// conversions go when it holds Bytes.
 void sendVersionCommand(SerialLink& serial) {
-  serial.txBytes = qtBytes(kVersionCommand);
+  serial.txBytes.assign(kVersionCommand.begin(), kVersionCommand.end());
   serial.sendTxBytes();
 }
 
@@ -102,8 +99,8 @@ std::optional<std::string> askSerialAgain(SerialLink& serial) {
   serial.port().clearInBuffer();
   serial.port().clearError();
   sendVersionCommand(serial);
-  serial.Comreply([](const auto& arrived) { return wholeSerialReply(bytes(arrived)); });
-  const SerialReply reply = judgeSerialReply(bytes(serial.rxBytes));
+  serial.Comreply([](const Bytes& arrived) { return wholeSerialReply(arrived); });
+  const SerialReply reply = judgeSerialReply(serial.rxBytes);
   if (!reply.read || reply.failure != 0 || serial.port().lastError() != 0) return std::nullopt;
   return reply.text;
 }
@@ -117,9 +114,9 @@ bool readOverSerial(DeviceSession& s, const WhileVersionLinkOpen& whileOpen) {
   serial.Comread();
 
   int failure = serial.port().lastError();
-  const SerialReply reply = judgeSerialReply(bytes(serial.rxBytes));
+  const SerialReply reply = judgeSerialReply(serial.rxBytes);
   if (reply.read) {
-    s.replyText = qt(reply.text);  // Bridge: replyText is still a QString
+    s.replyText = reply.text;
     if (reply.failure != 0) failure = reply.failure;
   }
   if (failure != 0 || !reply.read) {
@@ -154,9 +151,7 @@ Outcome readVersion(DeviceSession& s, const WhileVersionLinkOpen& whileOpen) {
       read = readOverSerial(s, whileOpen);
     }
   }
-  // Bridge: replyText is still a QString, printed through the status box's
-  // QString overload.
-  if (!s.replyText.isEmpty()) {
+  if (!s.replyText.empty()) {
     s.status.setTextColor(kVersionTextColor);
     s.status.emptyLine();
     s.status.printLine(s.replyText);

@@ -4,7 +4,6 @@
 #include "commands/commands.h"
 #include "link/device_session.h"
 #include "seams/dialogs.h"
-#include "seams/qt_bridge.h"
 #include "seams/status_box.h"
 
 namespace mv4700 {
@@ -43,7 +42,7 @@ Outcome resetReader(DeviceSession& s, Dialogs& dialogs) {
       found = true;
       done = true;  // as the status line says: the reply is not judged
       SerialLink& serial = s.serial;
-      serial.txBytes = qtBytes(kResetCommand);  // Bridge: txBytes is still a QByteArray
+      serial.txBytes.assign(kResetCommand.begin(), kResetCommand.end());
       serial.sendTxBytes();
       serial.Comwait(4, 1.0f);  // older readers may not answer: the reply is not judged
       s.status.printLine("TQ-4700 RS232 Reset to default!");

@@ -5,7 +5,6 @@
 
 #include "commands/commands.h"
 #include "link/device_session.h"
-#include "seams/qt_bridge.h"
 #include "settings/plain_fields.h"
 
 namespace mv4700 {

@@ -10,7 +10,6 @@
 #include "link/device_session.h"
 #include "seams/clock.h"
 #include "seams/number_text.h"
-#include "seams/qt_bridge.h"
 #include "seams/status_box.h"
 #include "seams/text.h"
 #include "settings/settings_image.h"
@@ -74,11 +73,11 @@ bool writeOverUsb(DeviceSession& s, const Bytes& image) {
 
 bool writeOverSerial(DeviceSession& s, const Bytes& image) {
   SerialLink& serial = s.serial;
-  serial.txBytes = qtBytes(image);  // Bridge: the link's bytes are still QByteArray
+  serial.txBytes = image;
   serial.port().clearError();
   serial.sendTxBytes();
   serial.Comwait(6, 1.0f);
-  if (serial.rxDone == 1 && bytes(serial.rxBytes) == Bytes(kSerialAck.begin(), kSerialAck.end())) {
+  if (serial.rxDone == 1 && serial.rxBytes == Bytes(kSerialAck.begin(), kSerialAck.end())) {
     s.status.printLine("Programming settings to TQ-4700 RS232 OK!");
     serial.rxDone = 8;
   }

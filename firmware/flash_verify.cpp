@@ -7,7 +7,6 @@
 #include "link/device_session.h"
 #include "link/quiet_session.h"
 #include "seams/clock.h"
-#include "seams/qt_bridge.h"
 #include "seams/text.h"
 
 namespace mv4700 {
@@ -27,8 +26,8 @@ FlashVerdict awaitFlashedVersion(DeviceSession& session, const std::string& expe
   Clock& clock = session.clock;
   const double deadline = clock.seconds() + seconds;
   for (;;) {
-    if (readConfirmedVersion(probe) == Outcome::Done && !probe.replyText.isEmpty()) {
-      const std::string reported = trimmed(str(probe.replyText));  // Bridge: replyText is QString
+    if (readConfirmedVersion(probe) == Outcome::Done && !probe.replyText.empty()) {
+      const std::string reported = trimmed(probe.replyText);
       return {reported == trimmed(expected) ? FlashVerdict::Kind::Verified
                                             : FlashVerdict::Kind::Mismatch,
               reported, seconds};

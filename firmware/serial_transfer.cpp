@@ -8,11 +8,10 @@
 #include "firmware/erase_command.h"
 #include "firmware/firmware_image.h"
 #include "firmware/transfer_watch.h"
-#include "link/com_slots.h"
 #include "link/device_session.h"
+#include "link/serial_service.h"
 #include "seams/clock.h"
 #include "seams/number_text.h"
-#include "seams/qt_bridge.h"
 #include "seams/status_box.h"
 #include "seams/text.h"
 
@@ -89,7 +88,7 @@ class SerialFlash {
   // named the one port to use.
   bool openAnyPort() {
     SerialService& port = serial_.port();
-    port.setSettings(qt(kLoaderSettings));  // Bridge: the port takes QString
+    port.setSettings(kLoaderSettings);
     port.setInputMode(1);
     for (int slot = 1; slot <= kComSlots; ++slot) {
       port.setCommPort(slot);
@@ -114,7 +113,7 @@ class SerialFlash {
     while (clock.seconds() < deadline && !(watch_ && watch_->stopRequested())) {
       // The port sleeps in its count until a byte comes, for a moment at most.
       if (port.inBufferCount() == 0) continue;
-      const Bytes arrived = bytes(port.input());  // Bridge: the port gives QByteArray
+      const Bytes arrived = port.input();
       if (std::find(arrived.begin(), arrived.end(), kAck) != arrived.end()) {
         status_.printLine(" Ready!");
         return true;
@@ -164,15 +163,11 @@ class SerialFlash {
     status_.printOpen("Total" + signedNumberText(length) + " Bytes. Writing:");
     status_.refresh();
 
-    // Bridge: the frame is the link's QByteArray; the loop reads the same once
-    // it holds Bytes.
-    auto& frame = serial_.txBytes;
+    Bytes& frame = serial_.txBytes;
     frame.resize(2);
     for (int k = 1; k <= length; ++k) {
-      // data() detaches only if the port kept a copy of the last frame.
-      auto* bytes = frame.data();
-      bytes[0] = static_cast<char>(image_.byteAt(k - 1));
-      bytes[1] = static_cast<char>(kFrameMark);
+      frame[0] = image_.byteAt(k - 1);
+      frame[1] = kFrameMark;
       serial_.sendTxBytes();
       if (!acknowledged(kFrameSeconds)) return false;
       if (watch_) {
@@ -185,9 +180,8 @@ class SerialFlash {
       }
     }
 
-    auto* bytes = frame.data();
-    bytes[0] = static_cast<char>(0xFF);
-    bytes[1] = static_cast<char>(0xAA);
+    frame[0] = 0xFF;
+    frame[1] = 0xAA;
     serial_.sendTxBytes();
     return acknowledged(kFrameSeconds);
   }
@@ -200,15 +194,14 @@ class SerialFlash {
   // What came in at the old speed is noise at the new one (a greeting the
   // loader repeated while the port still ran at the program's speed): an
   // exact-count wait must not take it for an answer.
-  // Bridge: the port's settings are still QString.
   void switchSpeed(const std::string& settings) {
-    if (str(serial_.port().settings()) == settings) return;
-    serial_.port().setSettings(qt(settings));
+    if (serial_.port().settings() == settings) return;
+    serial_.port().setSettings(settings);
     serial_.port().clearInBuffer();
   }
 
   void send(std::span<const std::uint8_t> bytes) {
-    serial_.txBytes = qtBytes(bytes);  // Bridge: the link's bytes are still QByteArray
+    serial_.txBytes.assign(bytes.begin(), bytes.end());
     serial_.sendTxBytes();
   }
 

@@ -7,6 +7,7 @@
 #include <deque>
 #include <span>
 
+#include "seams/qt_bridge.h"
 #include "tests/support/forwarding_links.h"
 
 namespace mv4700::fuzzing {
@@ -33,8 +34,9 @@ class ScriptedLoaderLine final : public testing::ForwardingSerial {
   // The reads that took exactly one acknowledge byte.
   int acknowledgesTaken = 0;
 
-  void output(const QByteArray& bytes) override {
-    ForwardingSerial::output(bytes);
+  void output(std::span<const std::uint8_t> sent) override {
+    ForwardingSerial::output(sent);
+    const QByteArray bytes = qtBytes(sent);
     if (!armed_ && !armingOutput_.isEmpty() && bytes == armingOutput_) armed_ = true;
     if (!armed_) return;
     sentWhileArmed += bytes;
@@ -49,13 +51,13 @@ class ScriptedLoaderLine final : public testing::ForwardingSerial {
     poll();
     return static_cast<int>(arrived_.size());
   }
-  QByteArray input() override {
+  Bytes input() override {
     if (!armed_) return ForwardingSerial::input();
     poll();
     QByteArray taken;
     taken.swap(arrived_);
     if (taken == QByteArray(1, static_cast<char>(kAcknowledge))) ++acknowledgesTaken;
-    return taken;
+    return mv4700::bytes(taken);
   }
   void clearInBuffer() override {
     ForwardingSerial::clearInBuffer();

@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   DeviceSession session(tamperedHid, tamperedSerial, status, clock);
   readVersion(session);
 
-  fuzzing::require(session.linkState().isEmpty());
+  fuzzing::require(session.linkState().empty());
   fuzzing::require(session.usb.hidDevice == 0);
   fuzzing::require(!serial.portOpen());
   return 0;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QString>
+#include <string>
 
 #include "link/link_state.h"
 #include "link/serial_link.h"
@@ -12,7 +12,7 @@ class Clock;
 class StatusBox;
 
 // The module state that the device commands share: both links, the flags they
-// set, and the last reply text.
+// set, and the last reply text (one character for each byte the reader sent).
 struct DeviceSession {
   DeviceSession(HidLibrary& hid, SerialService& port, StatusBox& status, Clock& clock)
       : status(status),
@@ -25,12 +25,12 @@ struct DeviceSession {
   LinkShared shared;
   UsbLink usb;
   SerialLink serial;
-  QString replyText;
+  std::string replyText;
   // Where the reader of the last USB firmware transfer is plugged in, so the
   // check after it asks that reader and never a neighbour (empty: unknown).
-  QString flashedUsbLocation;
+  std::string flashedUsbLocation;
 
-  QString& linkState() { return shared.linkState; }
+  std::string& linkState() { return shared.linkState; }
   bool& newModel() { return shared.newModel; }
 };
 

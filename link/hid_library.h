@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QString>
 #include <cstdint>
+#include <string>
 
 namespace mv4700 {
 
@@ -48,15 +48,15 @@ class HidLibrary {
 
   // The device path whose open was refused for lack of access, for the
   // permission hint; empty when the last search met no such refusal.
-  virtual QString lastOpenDenied() const = 0;
+  virtual std::string lastOpenDenied() const = 0;
   // Where an open device lives (a hidraw node), for listing; empty when unknown.
-  virtual QString devicePath(HidHandle device) const = 0;
+  virtual std::string devicePath(HidHandle device) const = 0;
   // Where a reader is plugged in: its USB bus and port chain ("1-2.3"), which
   // stays the same when it comes back as a new device (after the erase, or
   // replugged into the same port). Empty when unknown.
-  virtual QString deviceLocation(HidHandle device) const = 0;
+  virtual std::string deviceLocation(HidHandle device) const = 0;
   // The same for device `index` of the last GetNumHidDevices.
-  virtual QString locationAt(std::uint32_t index) const = 0;
+  virtual std::string locationAt(std::uint32_t index) const = 0;
 };
 
 }  // namespace mv4700

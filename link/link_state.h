@@ -1,22 +1,22 @@
 #pragma once
 
-#include <QString>
+#include <string>
 
 namespace mv4700 {
 
 // linkState values. Empty means idle.
 namespace link_state {
-inline const QString kOk = QStringLiteral("OK");
-inline const QString kErr = QStringLiteral("ERR");
-inline const QString kUsb = QStringLiteral("USB");
-inline const QString kLoop = QStringLiteral("LOOP");
-inline const QString kTest232 = QStringLiteral("TEST232");
-inline const QString kEnd = QStringLiteral("END");
+inline const std::string kOk = "OK";
+inline const std::string kErr = "ERR";
+inline const std::string kUsb = "USB";
+inline const std::string kLoop = "LOOP";
+inline const std::string kTest232 = "TEST232";
+inline const std::string kEnd = "END";
 }  // namespace link_state
 
 // State that both links and every command read and write.
 struct LinkShared {
-  QString linkState;
+  std::string linkState;
   bool newModel = false;
   // A front end that was told which device to use turns the other search off:
   // it then finds nothing and prints nothing.

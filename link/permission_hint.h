@@ -1,12 +1,12 @@
 #pragma once
 
-#include <QString>
+#include <string>
 
 namespace mv4700 {
 
 // The line that follows a failed search when the reader was there but the
 // system refused to open it: without it the operator only sees "not found".
-QString hidPermissionHint(const QString& devicePath);
-QString serialPermissionHint(const QString& devicePath);
+std::string hidPermissionHint(const std::string& devicePath);
+std::string serialPermissionHint(const std::string& devicePath);
 
 }  // namespace mv4700

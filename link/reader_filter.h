@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QString>
+#include <string>
 
 namespace mv4700 {
 
@@ -11,22 +11,22 @@ namespace mv4700 {
 // another port never is.
 class ReaderFilter {
  public:
-  void onlyPath(const QString& path) {
+  void onlyPath(const std::string& path) {
     path_ = path;
     chain_.clear();
   }
   // Shown every enumerated device before admits() is asked about it.
-  void learn(const QString& path, const QString& chain) {
-    if (!path_.isEmpty() && path == path_ && !chain.isEmpty()) chain_ = chain;
+  void learn(const std::string& path, const std::string& chain) {
+    if (!path_.empty() && path == path_ && !chain.empty()) chain_ = chain;
   }
-  bool admits(const QString& path, const QString& chain) const {
-    if (path_.isEmpty()) return true;
-    return chain_.isEmpty() ? path == path_ : chain == chain_;
+  bool admits(const std::string& path, const std::string& chain) const {
+    if (path_.empty()) return true;
+    return chain_.empty() ? path == path_ : chain == chain_;
   }
 
  private:
-  QString path_;
-  QString chain_;
+  std::string path_;
+  std::string chain_;
 };
 
 }  // namespace mv4700

@@ -1,28 +1,28 @@
 #include "link/reader_list.h"
 
-#include "link/com_slots.h"
+#include <algorithm>
+
 #include "link/device_session.h"
 #include "link/permission_hint.h"
-#include "seams/qt_bridge.h"
-#include "settings/code_tables.h"
 
 namespace mv4700 {
 
 namespace {
 
-void noteHint(QStringList* hints, const QString& hint) {
-  if (hints && !hint.isEmpty() && !hints->contains(hint)) *hints << hint;
+void noteHint(std::vector<std::string>* hints, const std::string& hint) {
+  if (hints && !hint.empty() && std::find(hints->begin(), hints->end(), hint) == hints->end())
+    hints->push_back(hint);
 }
 
-void listUsb(DeviceSession& s, std::vector<ListedReader>& found, QStringList* hints,
-             const std::function<bool(const QString&)>& leaveAlone) {
+void listUsb(DeviceSession& s, std::vector<ListedReader>& found, std::vector<std::string>* hints,
+             const std::function<bool(const std::string&)>& leaveAlone) {
   const std::uint32_t count = s.usb.readerCount();
   for (std::uint32_t index = 0; index < count; ++index) {
-    const QString chain = s.usb.library().locationAt(index);
-    if (leaveAlone && !chain.isEmpty() && leaveAlone(chain)) continue;
+    const std::string chain = s.usb.library().locationAt(index);
+    if (leaveAlone && !chain.empty() && leaveAlone(chain)) continue;
     if (!s.usb.identifyAt(index)) {
-      const QString denied = s.usb.lastOpenDenied();
-      if (!denied.isEmpty()) noteHint(hints, hidPermissionHint(denied));
+      const std::string denied = s.usb.lastOpenDenied();
+      if (!denied.empty()) noteHint(hints, hidPermissionHint(denied));
       continue;
     }
     found.push_back({true, s.usb.devicePath(), 0, {}, true, chain});
@@ -30,29 +30,26 @@ void listUsb(DeviceSession& s, std::vector<ListedReader>& found, QStringList* hi
   }
 }
 
-void listSerial(DeviceSession& s, std::vector<ListedReader>& found, QStringList* hints) {
+void listSerial(DeviceSession& s, std::vector<ListedReader>& found,
+                std::vector<std::string>* hints) {
   SerialLink& serial = s.serial;
   // A named port is slot 1, and the only one.
-  const bool named = !serial.namedPort.isEmpty();
+  const bool named = !serial.namedPort.empty();
   for (int port = 1; port <= (named ? 1 : kComSlots); ++port) {
     const SerialLink::SlotProbe answer = serial.probeSlot(port);
     if (named) noteHint(hints, serial.unopenedLine(answer.failure));
-    if (!answer.denied.isEmpty()) noteHint(hints, serialPermissionHint(answer.denied));
+    if (!answer.denied.empty()) noteHint(hints, serialPermissionHint(answer.denied));
     if (!answer.baudCode) continue;
-    found.push_back({false,
-                     serial.port().openPath(),
-                     port,
-                     qt(baudTable()[*answer.baudCode]),
-                     s.newModel(),
-                     {}});
+    found.push_back(
+        {false, serial.port().openPath(), port, baudText(*answer.baudCode), s.newModel(), {}});
     serial.closePort();
   }
 }
 
 }  // namespace
 
-std::vector<ListedReader> listReaders(DeviceSession& s, QStringList* hints,
-                                      const std::function<bool(const QString&)>& leaveAlone) {
+std::vector<ListedReader> listReaders(DeviceSession& s, std::vector<std::string>* hints,
+                                      const std::function<bool(const std::string&)>& leaveAlone) {
   std::vector<ListedReader> found;
   if (s.shared.usbSearch) listUsb(s, found, hints, leaveAlone);
   if (s.shared.serialSearch) listSerial(s, found, hints);

@@ -1,11 +1,12 @@
 #include "link/serial_link.h"
 
-#include "link/com_slots.h"
+#include <algorithm>
+#include <string_view>
+
 #include "link/permission_hint.h"
 #include "link/serial_failures.h"
 #include "seams/clock.h"
 #include "seams/number_text.h"
-#include "seams/qt_bridge.h"
 #include "seams/status_box.h"
 #include "settings/code_tables.h"
 #include "settings/settings_image.h"
@@ -17,15 +18,21 @@ namespace {
 constexpr int kIdentifyReplyLength = 10;
 constexpr float kIdentifyTimeout = 0.2f;
 constexpr double kComreadWait = 0.5;
+constexpr std::string_view kModelText = "4700";
 
-bool holds4700At(const QByteArray& bytes, int first) {
-  return bytes.size() >= first + 4 && bytes.mid(first, 4) == "4700";
+bool holds4700At(const Bytes& bytes, std::size_t first) {
+  return bytes.size() >= first + kModelText.size() &&
+         std::equal(kModelText.begin(), kModelText.end(), bytes.begin() + first);
 }
 
 }  // namespace
 
-QString serialSettingsText(const QString& baud) {
-  return baud + QStringLiteral(",n,8,1");
+std::string serialSettingsText(const std::string& baud) {
+  return baud + ",n,8,1";
+}
+
+std::string baudText(int baudCode) {
+  return baudTable()[baudCode];
 }
 
 void SerialLink::closePort() {
@@ -37,9 +44,9 @@ void SerialLink::sendTxBytes() {
 }
 
 void SerialLink::prepareIdentify() {
-  txBytes = QByteArray("\x1B\x00", 2);
+  txBytes = {0x1B, 0x00};
   modelId.fill(0);
-  std::copy_n("4700", 4, modelId.begin() + 3);
+  std::copy(kModelText.begin(), kModelText.end(), modelId.begin() + 3);
 }
 
 void SerialLink::Comsearch() {
@@ -49,8 +56,8 @@ void SerialLink::Comsearch() {
     return;
   }
   status_.refreshAll();
-  if (!namedPort.isEmpty()) return searchNamedPort();
-  status_.printLine(QStringLiteral("Searching COM 1~16 for 4700... "));
+  if (!namedPort.empty()) return searchNamedPort();
+  status_.printLine("Searching COM 1~16 for 4700... ");
   status_.refresh();
 
   prepareIdentify();
@@ -65,65 +72,59 @@ void SerialLink::Comsearch() {
   }
 
   if (comPort == 0) {
-    status_.printLine(QStringLiteral("Can not find 4700 at com 1~16 with all baud rate!"));
-    if (!deniedPort_.isEmpty()) status_.printLine(serialPermissionHint(deniedPort_));
+    status_.printLine("Can not find 4700 at com 1~16 with all baud rate!");
+    if (!deniedPort_.empty()) status_.printLine(serialPermissionHint(deniedPort_));
   } else {
-    const QString found = shared_.newModel ? QStringLiteral("Found NEW 4700-01 RS232 at com: ")
-                                           : QStringLiteral("Found 4700 RS232 at com: ");
-    status_.printLine(found + qt(signedNumberText(comPort)) + QStringLiteral(" Baud: ") +
-                      qt(baudTable()[baudIndex]));
+    const std::string found =
+        shared_.newModel ? "Found NEW 4700-01 RS232 at com: " : "Found 4700 RS232 at com: ";
+    status_.printLine(found + signedNumberText(comPort) + " Baud: " + baudText(baudIndex));
     foundPath = port_.openPath();
   }
   status_.refresh();
 }
 
-QString SerialLink::searchedSpeeds() const {
-  return fixedBaudCode ? qt(baudTable()[*fixedBaudCode]) + QStringLiteral(" baud")
-                       : QStringLiteral("all speeds");
+std::string SerialLink::searchedSpeeds() const {
+  return fixedBaudCode ? baudText(*fixedBaudCode) + " baud" : "all speeds";
 }
 
-QString SerialLink::unopenedLine(int failure) const {
+std::string SerialLink::unopenedLine(int failure) const {
   if (failure == serial_failure::kDeviceNotFound)
-    return QStringLiteral("Can not open %1: no such device").arg(namedPort) +
-           qt(signedNumberText(failure));
+    return "Can not open " + namedPort + ": no such device" + signedNumberText(failure);
   if (failure == serial_failure::kPermission)
-    return QStringLiteral("Can not open %1: access refused, or held by another program")
-               .arg(namedPort) +
-           qt(signedNumberText(failure));
+    return "Can not open " + namedPort + ": access refused, or held by another program" +
+           signedNumberText(failure);
   return {};
 }
 
 void SerialLink::searchNamedPort() {
-  status_.printLine(
-      QStringLiteral("Searching %1 for 4700 at %2... ").arg(namedPort, searchedSpeeds()));
+  status_.printLine("Searching " + namedPort + " for 4700 at " + searchedSpeeds() + "... ");
   status_.refresh();
 
   prepareIdentify();
   deniedPort_.clear();
   comPort = 0;
   foundPath.clear();
-  QString unopened = probeNamedPort();
-  if (comPort == 0 && unopened.isEmpty() && clearLineOnMiss) {
+  std::string unopened = probeNamedPort();
+  if (comPort == 0 && unopened.empty() && clearLineOnMiss) {
     clearLine();
     unopened = probeNamedPort();
   }
 
   if (comPort != 0) {
-    const QString found = shared_.newModel ? QStringLiteral("Found NEW 4700-01 RS232 at ")
-                                           : QStringLiteral("Found 4700 RS232 at ");
-    status_.printLine(found + namedPort + QStringLiteral(" Baud: ") + qt(baudTable()[baudIndex]));
+    const std::string found =
+        shared_.newModel ? "Found NEW 4700-01 RS232 at " : "Found 4700 RS232 at ";
+    status_.printLine(found + namedPort + " Baud: " + baudText(baudIndex));
     foundPath = port_.openPath();
-  } else if (!unopened.isEmpty()) {
+  } else if (!unopened.empty()) {
     status_.printLine(unopened);
-    if (!deniedPort_.isEmpty()) status_.printLine(serialPermissionHint(deniedPort_));
+    if (!deniedPort_.empty()) status_.printLine(serialPermissionHint(deniedPort_));
   } else {
-    status_.printLine(
-        QStringLiteral("Can not find 4700 on %1 at %2!").arg(namedPort, searchedSpeeds()));
+    status_.printLine("Can not find 4700 on " + namedPort + " at " + searchedSpeeds() + "!");
   }
   status_.refresh();
 }
 
-QString SerialLink::probeNamedPort() {
+std::string SerialLink::probeNamedPort() {
   const SlotProbe answer = probeSlot(1);
   if (answer.baudCode) comPort = 1;
   return unopenedLine(answer.failure);
@@ -160,12 +161,14 @@ void SerialLink::searchAllSpeeds() {
 
 void SerialLink::clearLine() {
   // The longest command is the settings image: it can miss all but its first byte.
-  const QByteArray filler(kSettingsImageSize - 1, '\0');
+  const Bytes filler(kSettingsImageSize - 1, 0);
   for (int code : kUsedBaudCodes) {
     if (fixedBaudCode && code != *fixedBaudCode) continue;
     baudIndex = code;
     closePort();
     applyBaud();
+    // Every code the search uses names a speed; the slowest waits longest.
+    const int baud = parseInt(baudText(code)).value_or(9600);
     for (int port = 1; port <= kComSlots; ++port) {
       port_.setCommPort(port);
       port_.setPortOpen(true);
@@ -175,7 +178,7 @@ void SerialLink::clearLine() {
       // given to take two bytes and answer. What the reader says to a
       // command it completed is dropped when the search opens the port again.
       port_.output(filler);
-      clock_.sleepUntil(clock_.seconds() + filler.size() * 10.0 / qt(baudTable()[code]).toInt() +
+      clock_.sleepUntil(clock_.seconds() + static_cast<double>(filler.size()) * 10.0 / baud +
                         kIdentifyTimeout);
       port_.setPortOpen(false);
     }
@@ -184,7 +187,7 @@ void SerialLink::clearLine() {
 
 void SerialLink::applyBaud() {
   // Port failures (absent, busy) are recorded by the service and never stop the pass.
-  port_.setSettings(serialSettingsText(qt(baudTable()[baudIndex])));
+  port_.setSettings(serialSettingsText(baudText(baudIndex)));
   port_.setInputMode(1);
 }
 
@@ -215,15 +218,15 @@ bool SerialLink::identifyOn(int port) {
   port_.setPortOpen(true);
   if (!port_.portOpen()) {
     // Later opens of other slots may succeed, so keep the refusal now.
-    const QString denied = port_.lastOpenDenied();
-    if (!denied.isEmpty()) deniedPort_ = denied;
+    const std::string denied = port_.lastOpenDenied();
+    if (!denied.empty()) deniedPort_ = denied;
     return false;
   }
 
   sendTxBytes();
   Comwait(kIdentifyReplyLength, kIdentifyTimeout);
-  const QByteArray newModelId(reinterpret_cast<const char*>(modelId.data()) + 3, 4);
-  if (rxDone == 1 && rxBytes.size() >= 7 && rxBytes.mid(3, 4) == newModelId) {
+  if (rxDone == 1 && rxBytes.size() >= 7 &&
+      std::equal(modelId.begin() + 3, modelId.begin() + 7, rxBytes.begin() + 3)) {
     shared_.newModel = true;
     return true;
   }
@@ -237,7 +240,7 @@ bool SerialLink::identifyOn(int port) {
 
 void SerialLink::Comwait(std::int16_t n, float seconds) {
   // Emptied, not freed: its room takes the next reply (see takeExactly).
-  rxBytes.resize(0);
+  rxBytes.clear();
   rxDone = 0;
   const double start = clock_.seconds();
   double waited = 0;
@@ -256,13 +259,14 @@ void SerialLink::Comread() {
   rxBytes = port_.input();
 }
 
-void SerialLink::Comreply(const std::function<bool(const QByteArray& arrived)>& whole) {
+void SerialLink::Comreply(const std::function<bool(const Bytes& arrived)>& whole) {
   rxBytes.clear();
   const double deadline = clock_.seconds() + kComreadWait;
   do {
     // inBufferCount sleeps until a byte comes, for a short bound.
     if (port_.inBufferCount() > 0) {
-      rxBytes += port_.input();
+      const Bytes arrived = port_.input();
+      rxBytes.insert(rxBytes.end(), arrived.begin(), arrived.end());
       if (whole(rxBytes)) return;
     }
   } while (clock_.seconds() < deadline);

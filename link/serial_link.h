@@ -1,14 +1,14 @@
 #pragma once
 
-#include <QByteArray>
-#include <QString>
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 
 #include "link/link_state.h"
 #include "link/serial_service.h"
+#include "seams/text.h"
 
 namespace mv4700 {
 
@@ -31,7 +31,7 @@ class SerialLink {
   // Takes what arrives into rxBytes until `whole` says the reply is complete,
   // or for as long as Comread waits: a reply whose length it tells ends the
   // wait as soon as it is in.
-  void Comreply(const std::function<bool(const QByteArray& arrived)>& whole);
+  void Comreply(const std::function<bool(const Bytes& arrived)>& whole);
 
   // Send txBytes on the open port.
   void sendTxBytes();
@@ -44,7 +44,7 @@ class SerialLink {
   struct SlotProbe {
     std::optional<int> baudCode;  // the speed a reader answered at
     int failure = 0;              // why the slot could not be opened, if so
-    QString denied;               // the device whose open was refused, if any
+    std::string denied;           // the device whose open was refused, if any
   };
   // Asks COM `port` at each speed the search tries, in the usual order,
   // without a status line, until a reader answers (the port is left open,
@@ -54,12 +54,12 @@ class SerialLink {
   // For the named port: the line that says why it could not be opened, with
   // the failure number (no such device, access refused); empty for any other
   // failure.
-  QString unopenedLine(int failure) const;
+  std::string unopenedLine(int failure) const;
 
   int comPort = 0;
   int baudIndex = 0;
-  QByteArray txBytes;
-  QByteArray rxBytes;
+  Bytes txBytes;
+  Bytes rxBytes;
   int rxDone = 0;
   std::array<std::uint8_t, 9> modelId{};
   // The one baud code the search tries, when the front end fixed the speed.
@@ -67,10 +67,10 @@ class SerialLink {
   // The one device a front end named, put in COM slot 1: the search asks only
   // that slot, its lines name the device, and a device that is not there or
   // refuses access ends the search at once with its own line.
-  QString namedPort;
+  std::string namedPort;
   // Where the last search found the reader (a device path); empty when the
   // port cannot tell.
-  QString foundPath;
+  std::string foundPath;
   // When the search finds nothing, clear the line of any command the reader
   // was still collecting (see clearLine()) and search once more.
   bool clearLineOnMiss = false;
@@ -83,8 +83,8 @@ class SerialLink {
   void searchNamedPort();
   // Asks the named port at each speed; sets comPort when a reader answered,
   // else returns the line of a port that could not be opened (or nothing).
-  QString probeNamedPort();
-  QString searchedSpeeds() const;
+  std::string probeNamedPort();
+  std::string searchedSpeeds() const;
   bool identifyOn(int port);
   void searchAllSpeeds();
   // Sends each port, at each speed the search tries, more filler bytes than
@@ -98,10 +98,14 @@ class SerialLink {
   StatusBox& status_;
   Clock& clock_;
   LinkShared& shared_;
-  QString deniedPort_;  // the last slot the system refused during this search
+  std::string deniedPort_;  // the last slot the system refused during this search
 };
 
 // "9600,n,8,1" for a baud text.
-QString serialSettingsText(const QString& baud);
+std::string serialSettingsText(const std::string& baud);
+
+// The speed of a baud code as the lines show it ("19200"); empty for a code
+// the reader does not use.
+std::string baudText(int baudCode);
 
 }  // namespace mv4700

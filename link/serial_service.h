@@ -1,10 +1,16 @@
 #pragma once
 
-#include <QByteArray>
-#include <QString>
+#include <cstdint>
 #include <functional>
+#include <span>
+#include <string>
+
+#include "seams/text.h"
 
 namespace mv4700 {
+
+// The COM slots a search walks, COM1..COM16.
+inline constexpr int kComSlots = 16;
 
 // The serial-port operations the tool uses, after the classic comm control.
 // A failing operation never throws: it records a failure number (0 = none, the
@@ -16,22 +22,24 @@ class SerialService {
 
   virtual void setCommPort(int port) = 0;  // 1..16, before opening
   virtual int commPort() const = 0;
-  virtual void setSettings(const QString& settings) = 0;  // "9600,n,8,1"; applies at once if open
-  virtual QString settings() const = 0;
+  // "9600,n,8,1"; applies at once if open
+  virtual void setSettings(const std::string& settings) = 0;
+  virtual std::string settings() const = 0;
   virtual void setInputMode(int mode) = 0;  // 1: raw bytes
   virtual int inBufferCount() = 0;
   virtual void clearInBuffer() = 0;   // InBufferCount = 0
   virtual void clearOutBuffer() = 0;  // OutBufferCount = 0
   virtual void setPortOpen(bool open) = 0;
   virtual bool portOpen() const = 0;
-  virtual void output(const QByteArray& bytes) = 0;  // send; returns when the bytes have left
-  virtual QByteArray input() = 0;                    // take everything received
+  // Sends; returns when the bytes have left.
+  virtual void output(std::span<const std::uint8_t> bytes) = 0;
+  virtual Bytes input() = 0;  // take everything received
   // When exactly n bytes have been received, as inBufferCount() counts them:
   // moves them into `bytes`, which may hand its buffer to the port, and
   // returns true. Otherwise takes nothing. Short of n it may sleep until a
   // byte comes, for `waitSeconds` at most (this default sleeps as
   // inBufferCount() does).
-  virtual bool takeExactly(int n, QByteArray& bytes, double waitSeconds) {
+  virtual bool takeExactly(int n, Bytes& bytes, double waitSeconds) {
     (void)waitSeconds;
     if (inBufferCount() != n) return false;
     bytes = input();
@@ -49,9 +57,9 @@ class SerialService {
   virtual void clearError() = 0;
 
   // Why the last open failed when access was refused, for the permission hint.
-  virtual QString lastOpenDenied() const { return {}; }
+  virtual std::string lastOpenDenied() const { return {}; }
   // The device path the port is open on, for listing; empty when closed or unknown.
-  virtual QString openPath() const { return {}; }
+  virtual std::string openPath() const { return {}; }
 };
 
 }  // namespace mv4700

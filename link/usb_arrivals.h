@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QString>
-#include <QStringList>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace mv4700 {
 
@@ -19,11 +19,11 @@ class UsbArrivals {
 
   // Enumerates the readers; the place of one that arrived since the first
   // look and is still there, if any.
-  std::optional<QString> look();
+  std::optional<std::string> look();
 
  private:
   UsbLink& usb_;
-  std::optional<QStringList> thereAllAlong_;  // one entry per reader not yet gone
+  std::optional<std::vector<std::string>> thereAllAlong_;  // one entry per reader not yet gone
 };
 
 }  // namespace mv4700

@@ -5,7 +5,6 @@
 #include "link/permission_hint.h"
 #include "seams/number_text.h"
 #include "seams/status_box.h"
-#include "seams/qt_bridge.h"
 
 namespace mv4700 {
 
@@ -58,7 +57,7 @@ void UsbLink::sendCommand(std::span<const std::uint8_t> command) {
 }
 
 std::uint8_t UsbLink::openAt(std::uint32_t index) {
-  if (!pinned_.isEmpty() && hid_.locationAt(index) != pinned_) return hid_status::kFailed;
+  if (!pinned_.empty() && hid_.locationAt(index) != pinned_) return hid_status::kFailed;
   const std::uint8_t status = hid_.Open(hidDevice, index, kReaderVendorId, kReaderProductId, 0);
   // A reply the device kept from before must not pass for the answer to what we send now.
   if (status == 0) hid_.FlushBuffers(hidDevice);
@@ -112,7 +111,7 @@ void UsbLink::Usbsearch() {
   const bool loud = shared_.linkState != link_state::kLoop;
   if (loud) {
     status_.clear();
-    status_.printLine(QStringLiteral("Searching TQ-4700 on USB ports..."));
+    status_.printLine("Searching TQ-4700 on USB ports...");
     status_.refresh();
   }
 
@@ -127,30 +126,30 @@ void UsbLink::Usbsearch() {
   const auto fail = [this, loud] {
     Usbclose();
     shared_.linkState = link_state::kErr;
-    const QString denied = hid_.lastOpenDenied();
-    if (loud && !denied.isEmpty()) status_.printLine(hidPermissionHint(denied));
+    const std::string denied = hid_.lastOpenDenied();
+    if (loud && !denied.empty()) status_.printLine(hidPermissionHint(denied));
     status_.refresh();
   };
 
   if (!opened) {
     if (loud) {
-      status_.printLine(QStringLiteral("No TQ-4700 connected on USB port! "));
+      status_.printLine("No TQ-4700 connected on USB port! ");
       status_.refresh();
     }
     return fail();
   }
 
   if (loud) {
-    status_.printLine(QStringLiteral("Checking TQ-4700 USB..."));
+    status_.printLine("Checking TQ-4700 USB...");
     status_.refresh();
   }
   hid_.GetHandle(hidDevice);
   if (hid_.GetInputReportBufferLength(hidDevice) != kReportLength) {
-    if (loud) status_.printLine(QStringLiteral("USB Input buffer error"));
+    if (loud) status_.printLine("USB Input buffer error");
     return fail();
   }
   if (hid_.GetOutputReportBufferLength(hidDevice) != kReportLength) {
-    if (loud) status_.printLine(QStringLiteral("USB outout buffer error"));
+    if (loud) status_.printLine("USB outout buffer error");
     return fail();
   }
 
@@ -158,7 +157,7 @@ void UsbLink::Usbsearch() {
   const std::size_t judgedFrom = shared_.linkState == link_state::kLoop ? 1 : 0;
   status_.refreshAll();
   if (!identifyOpenReader(judgedFrom)) {
-    status_.printLine(QStringLiteral("TQ-4700 not connects to USB port !") + qt(hexText(hidStatus)));
+    status_.printLine("TQ-4700 not connects to USB port !" + hexText(hidStatus));
     shared_.newModel = false;
     shared_.linkState = link_state::kErr;
     return fail();
@@ -166,7 +165,7 @@ void UsbLink::Usbsearch() {
   shared_.linkState = link_state::kOk;
   foundPath = devicePath();
 
-  status_.printLine(QStringLiteral("TQ-4700 connected on USB port !"));
+  status_.printLine("TQ-4700 connected on USB port !");
   shared_.newModel = true;
   status_.refresh();
 }

@@ -1,11 +1,10 @@
 #pragma once
 
-#include <QByteArray>
-#include <QString>
 #include <array>
 #include <cstdint>
 #include <initializer_list>
 #include <span>
+#include <string>
 
 #include "link/hid_library.h"
 #include "link/link_state.h"
@@ -13,12 +12,6 @@
 namespace mv4700 {
 
 class StatusBox;
-
-// The bytes of a QByteArray as the report exchange takes them.
-inline std::span<const std::uint8_t> asBytes(const QByteArray& bytes) {
-  return {reinterpret_cast<const std::uint8_t*>(bytes.constData()),
-          static_cast<std::size_t>(bytes.size())};
-}
 
 inline constexpr std::array<std::uint8_t, 9> kIdentifyReport{0x00, 0x1B, 0x00, 0, 0, 0, 0, 0, 0};
 inline constexpr std::array<std::uint8_t, 9> kIdentifyReply{0x00, 0x1B, 0x00, 0x07, '4',
@@ -38,18 +31,18 @@ class UsbLink {
   // leaves a reader open.
   bool identifyAt(std::uint32_t index);
   // The device the last search or open was refused access to, if any.
-  QString lastOpenDenied() const { return hid_.lastOpenDenied(); }
+  std::string lastOpenDenied() const { return hid_.lastOpenDenied(); }
   // Where the open device lives, when the library knows.
-  QString devicePath() const { return hid_.devicePath(hidDevice); }
+  std::string devicePath() const { return hid_.devicePath(hidDevice); }
   HidLibrary& library() { return hid_; }
   // Keeps the searches to the port chain the open reader is plugged into, so
   // the reader is found again when it comes back as a new device and a
   // neighbour never is; unpinned (every device) when the library cannot tell.
   void pinToOpenReader() { pinned_ = hid_.deviceLocation(hidDevice); }
   // The same for the reader plugged in at `location` (empty: every device).
-  void pinTo(const QString& location) { pinned_ = location; }
+  void pinTo(const std::string& location) { pinned_ = location; }
   void unpin() { pinned_.clear(); }
-  QString pinnedLocation() const { return pinned_; }
+  std::string pinnedLocation() const { return pinned_; }
   void Clearinbuf();
   void Copyinreport();
 
@@ -62,7 +55,6 @@ class UsbLink {
   void sendCommand(std::initializer_list<std::uint8_t> command) {
     sendCommand(std::span(command.begin(), command.size()));
   }
-  void sendCommand(const QByteArray& command) { sendCommand(asBytes(command)); }
 
   // Whether the reply in inBuffer begins with `expected`; bytes before `from`
   // are not judged.
@@ -77,7 +69,7 @@ class UsbLink {
 
   HidHandle hidDevice = 0;
   // Where the last search found the reader; empty when the library cannot tell.
-  QString foundPath;
+  std::string foundPath;
   std::uint8_t hidStatus = 0;
   std::uint32_t bytesReturned = 0;
   std::array<std::uint8_t, 9> outReport{};
@@ -96,7 +88,7 @@ class UsbLink {
   HidLibrary& hid_;
   StatusBox& status_;
   LinkShared& shared_;
-  QString pinned_;
+  std::string pinned_;
 };
 
 }  // namespace mv4700

@@ -3,7 +3,9 @@
 
 Fails when the top-level folders of the product include each other in a
 circle, when a folder outside the windows reaches a window folder or a
-Qt Widgets header, or when code that must build with any C++20 compiler
+Qt Widgets header, when the core reaches a backend or a front end, when
+one backend folder reaches another, or when code that must build with any
+C++20 compiler
 (the standard-C++ folders, and the emulator's in-process part) includes a
 Qt header. Tests, benchmarks and fuzz targets are left out: they may reach
 any layer.
@@ -19,14 +21,17 @@ import sys
 LEFT_OUT = {"tests", "benchmarks", "fuzz", "build", "docs", "dist", "scripts"}
 WINDOW_FOLDERS = {"app", "benchview", "chooser", "widgets"}
 # Standard C++ only: these build for every platform the tool runs on.
-STANDARD_CPP_FOLDERS = {"seams"}
+STANDARD_CPP_FOLDERS = {"seams", "settings", "link", "commands", "firmware", "testmode", "fileaction"}
 # The emulator's files that need a Linux pseudo-terminal; the rest of sim/ is
 # standard C++ too.
 SIM_LINUX_ONLY = {"pty_line", "pty_server", "reader_on_pty", "slave_link", "sim_main"}
 STANDARD_CPP_SIM = False
 # Headers that carry Qt across while the callers above move to std::string.
-QT_BRIDGES = {"seams/qt_bridge.h", "seams/status_box.h", "seams/dialogs.h"}
+QT_BRIDGES = {"seams/qt_bridge.h", "seams/status_box.h", "seams/dialogs.h"}  # Qt only where Qt is
 QT_HEADER = re.compile(r"^Q[A-Za-z]*(/|$)")
+FRONT_END_FOLDERS = WINDOW_FOLDERS | {"cli"}
+CORE_FOLDERS = {"seams", "settings", "link", "commands", "firmware", "testmode", "fileaction", "bench"}
+BACKENDS = "backends"
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 
 
@@ -53,6 +58,26 @@ def widget_headers(qt_widgets_dir):
         return {"QtWidgets", "QWidget", "QApplication", "QMainWindow", "QDialog"}
     names = {n for n in os.listdir(qt_widgets_dir) if not n.endswith(".h")}
     return names | {"QtWidgets"}
+
+
+def backend_of(rel):
+    """The backend folder ("backends/hidapi") a file lies in, if any."""
+    parts = rel.split(os.sep)
+    return "/".join(parts[:2]) if parts[0] == BACKENDS and len(parts) > 2 else None
+
+
+def layer_fault(folder, rel, target):
+    """Why including `target` from file `rel` in `folder` breaks the layers, if it does."""
+    first = target.split("/")[0]
+    if folder in CORE_FOLDERS and first == BACKENDS:
+        return f"the core folder {folder}/ reaches the backends"
+    if folder in CORE_FOLDERS | {BACKENDS} and first in FRONT_END_FOLDERS - WINDOW_FOLDERS:
+        return f"{folder}/ reaches the front end {first}/"
+    own = backend_of(rel)
+    other = backend_of(target.replace("/", os.sep))
+    if own and other and own != other:
+        return f"{own}/ reaches another backend, {other}/"
+    return None
 
 
 def circles(graph):
@@ -97,6 +122,10 @@ def main():
                 if kind == '"' and "/" in target and first in folders:
                     if first != folder:
                         graph.setdefault(folder, set()).add(first)
+                    fault = layer_fault(folder, rel, target)
+                    if fault:
+                        upward += 1
+                        faults.append(f"{rel}:{number}: {fault}")
                     if folder not in WINDOW_FOLDERS and first in WINDOW_FOLDERS:
                         upward += 1
                         faults.append(f"{rel}:{number}: {folder}/ reaches the window folder {first}/")
@@ -114,7 +143,7 @@ def main():
         faults.append("circle between folders: " + " -> ".join(circle))
     for line in faults:
         print(line)
-    print(f"{len(found)} circles between folders, {upward} arrows from outside the windows into them, "
+    print(f"{len(found)} circles between folders, {upward} arrows against the layers, "
           f"{qt_includes} Qt headers in standard C++")
     return 1 if faults else 0
 

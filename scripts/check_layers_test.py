@@ -25,7 +25,7 @@ def main():
     failures = []
     with tempfile.TemporaryDirectory() as root:
         write(root, "seams/clock.h", "#include <cstdint>\n")
-        write(root, "commands/run.cpp", '#include "seams/clock.h"\n#include <QString>\n')
+        write(root, "commands/run.cpp", "#include \"seams/clock.h\"\n")
         write(root, "sim/pty_server.cpp", "#include <QByteArray>\n")
         write(root, "app/main.cpp", '#include "commands/run.h"\n#include <QWidget>\n')
         code, out = run(root)

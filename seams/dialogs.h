@@ -1,6 +1,9 @@
 #pragma once
 
+#if __has_include(<QString>)
 #include <QString>  // for the bridge below only
+#define MV4700_QSTRING_BRIDGE 1
+#endif
 #include <string>
 
 namespace mv4700 {
@@ -22,7 +25,9 @@ class Dialogs {
   }
 
  private:
+#ifdef MV4700_QSTRING_BRIDGE
   static std::string bridged(const QString& text) { return text.toStdString(); }
+#endif
   static std::string bridged(const std::string& text) { return text; }
   static std::string bridged(const char* text) { return text; }
 };

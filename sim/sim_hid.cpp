@@ -65,14 +65,14 @@ std::vector<std::size_t> SimHidLibrary::present(std::uint16_t vid, std::uint16_t
     Device& d = devices_[i];
     if (d.setup.vendorId != vid || d.setup.productId != pid || !d.reader->usbPresent()) continue;
     follow(d);
-    filter_.learn(nodePath(d.node), d.setup.location);
+    filter_.learn(str(nodePath(d.node)), str(d.setup.location));
     found.push_back(i);
   }
   // Enumerated in node order: a device that came back as a new node comes last.
   std::sort(found.begin(), found.end(),
             [this](std::size_t a, std::size_t b) { return devices_[a].node < devices_[b].node; });
   std::erase_if(found, [this](std::size_t i) {
-    return !filter_.admits(nodePath(devices_[i].node), devices_[i].setup.location);
+    return !filter_.admits(str(nodePath(devices_[i].node)), str(devices_[i].setup.location));
   });
   return found;
 }
@@ -117,9 +117,9 @@ std::uint32_t SimHidLibrary::GetNumHidDevices(std::uint16_t vid, std::uint16_t p
   return static_cast<std::uint32_t>(listed_.size());
 }
 
-QString SimHidLibrary::locationAt(std::uint32_t index) const {
+std::string SimHidLibrary::locationAt(std::uint32_t index) const {
   const std::lock_guard<std::mutex> lock(bus_->mutex);
-  return index < listed_.size() ? devices_[listed_[index]].setup.location : QString();
+  return index < listed_.size() ? str(devices_[listed_[index]].setup.location) : std::string();
 }
 
 std::uint8_t SimHidLibrary::Open(HidHandle& device, std::uint32_t index, std::uint16_t vid,
@@ -145,16 +145,16 @@ HidHandle SimHidLibrary::GetHandle(HidHandle device) {
   return find(device) ? device : 0;
 }
 
-QString SimHidLibrary::devicePath(HidHandle device) const {
+std::string SimHidLibrary::devicePath(HidHandle device) const {
   const std::lock_guard<std::mutex> lock(bus_->mutex);
   const auto it = handles_.find(device);
-  return it == handles_.end() ? QString() : nodePath(devices_[it->second.device].node);
+  return it == handles_.end() ? std::string() : str(nodePath(devices_[it->second.device].node));
 }
 
-QString SimHidLibrary::deviceLocation(HidHandle device) const {
+std::string SimHidLibrary::deviceLocation(HidHandle device) const {
   const std::lock_guard<std::mutex> lock(bus_->mutex);
   const auto it = handles_.find(device);
-  return it == handles_.end() ? QString() : devices_[it->second.device].setup.location;
+  return it == handles_.end() ? std::string() : str(devices_[it->second.device].setup.location);
 }
 
 std::uint16_t SimHidLibrary::GetInputReportBufferLength(HidHandle device) {

@@ -11,6 +11,7 @@
 #include "link/hid_library.h"
 #include "link/reader_filter.h"
 #include "seams/clock.h"
+#include "seams/qt_bridge.h"
 #include "sim/reader_model.h"
 
 namespace mv4700 {
@@ -87,13 +88,13 @@ class SimHidLibrary final : public HidLibrary {
                                         std::uint32_t bufferSize, std::uint32_t numReports,
                                         std::uint32_t& bytesReturned) override;
   std::uint8_t Close(HidHandle device) override;
-  QString lastOpenDenied() const override { return lastOpenDenied_; }
-  QString devicePath(HidHandle device) const override;
-  QString deviceLocation(HidHandle device) const override;
-  QString locationAt(std::uint32_t index) const override;
+  std::string lastOpenDenied() const override { return str(lastOpenDenied_); }
+  std::string devicePath(HidHandle device) const override;
+  std::string deviceLocation(HidHandle device) const override;
+  std::string locationAt(std::uint32_t index) const override;
   void FlushBuffers(HidHandle device) override;
   // Only the reader at this path counts, followed by its port chain.
-  void setOnlyPath(const QString& path) { filter_.onlyPath(path); }
+  void setOnlyPath(const QString& path) { filter_.onlyPath(str(path)); }
   // Handles this library opened and has not yet closed.
   std::size_t openHandles() const { return handles_.size(); }
   // Where device `index` (in the order added) lives right now.

@@ -46,11 +46,11 @@ int SimSerialService::lineBaud() const {
   return n81 ? baud : -1;
 }
 
-void SimSerialService::setSettings(const QString& settings) {
+void SimSerialService::setSettings(const std::string& settings) {
   const double now = clock_.seconds();
   runLine(now);
   const QString before = settings_;
-  settings_ = settings;
+  settings_ = qt(settings);
   if (settings_.split(',').value(0).toInt() <= 0) {
     settings_ = before;
     fail(serial_failure::kUnsupported);
@@ -125,8 +125,9 @@ void SimSerialService::setPortOpen(bool open) {
   notify_ = false;
 }
 
-void SimSerialService::output(const QByteArray& bytes) {
+void SimSerialService::output(std::span<const std::uint8_t> sent) {
   if (!openPort_) return fail(serial_failure::kNotOpen);
+  const QByteArray bytes = qtBytes(sent);
   const double now = clock_.seconds();
   runLine(now);
   Slot& s = slots_[openPort_ - 1];
@@ -134,13 +135,13 @@ void SimSerialService::output(const QByteArray& bytes) {
   s.line.toolSends(mv4700::bytes(bytes), now);
 }
 
-QByteArray SimSerialService::input() {
+Bytes SimSerialService::input() {
   if (!openPort_) {
     fail(serial_failure::kNotOpen);
     return {};
   }
   runLine(clock_.seconds());
-  return std::exchange(received_, {});
+  return bytes(std::exchange(received_, {}));
 }
 
 }  // namespace mv4700

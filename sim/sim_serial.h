@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "link/com_slots.h"
 #include "link/serial_service.h"
 #include "seams/clock.h"
+#include "seams/qt_bridge.h"
 #include "sim/reader_model.h"
 #include "sim/serial_wire.h"
 
@@ -52,20 +52,20 @@ class SimSerialService final : public SerialService {
 
   void setCommPort(int port) override { commPort_ = port; }
   int commPort() const override { return commPort_; }
-  void setSettings(const QString& settings) override;
-  QString settings() const override { return settings_; }
+  void setSettings(const std::string& settings) override;
+  std::string settings() const override { return str(settings_); }
   void setInputMode(int mode) override { inputMode_ = mode; }
   int inBufferCount() override;
   void clearInBuffer() override;
   void clearOutBuffer() override {}
   void setPortOpen(bool open) override;
   bool portOpen() const override { return openPort_ != 0; }
-  void output(const QByteArray& bytes) override;
-  QByteArray input() override;
+  void output(std::span<const std::uint8_t> bytes) override;
+  Bytes input() override;
   void setReceiveHandler(std::function<void()> handler) override { handler_ = std::move(handler); }
   int lastError() const override { return error_; }
   void clearError() override { error_ = 0; }
-  QString lastOpenDenied() const override { return denied_; }
+  std::string lastOpenDenied() const override { return str(denied_); }
 
  private:
   struct Slot {

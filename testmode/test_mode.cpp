@@ -4,7 +4,6 @@
 
 #include "link/device_session.h"
 #include "seams/number_text.h"
-#include "seams/qt_bridge.h"
 #include "seams/status_box.h"
 #include "seams/text.h"
 #include "settings/settings_fields.h"
@@ -138,8 +137,8 @@ void TestMode::serialReceived() {
   }
   // Every byte taken is shown, also one that came after the port was asked
   // how many were waiting.
-  // Each byte is one Latin-1 character. Bridge: the port gives QByteArray.
-  for (const std::uint8_t byte : bytes(session_.serial.port().input()))
+  // Each byte is one Latin-1 character.
+  for (const std::uint8_t byte : session_.serial.port().input())
     box.printOpen(utf8(char32_t{byte}));
 }
 

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "backends/qtserial/serial_qt.h"
 #include "benchmarks/arguments.h"
 #include "benchmarks/firmware_flash/frame_times.h"
 #include "benchmarks/firmware_flash/pty_alone.h"
@@ -23,7 +24,6 @@
 #include "firmware/firmware_image.h"
 #include "firmware/fwupdate.h"
 #include "link/device_session.h"
-#include "link/serial_qt.h"
 #include "seams/clock.h"
 #include "seams/dialogs.h"
 #include "sim/sample_image.h"
@@ -49,9 +49,7 @@ constexpr char kUsage[] =
 
 class ConfirmAll final : public Dialogs {
  public:
-  Answer show(Icon, Buttons, const std::string&, const std::string&) override {
-    return Answer::Ok;
-  }
+  Answer show(Icon, Buttons, const std::string&, const std::string&) override { return Answer::Ok; }
 };
 
 // As fast as the host goes, a frame is two wake-ups, this program's and the

@@ -18,11 +18,12 @@
 #include <thread>
 #include <vector>
 
+#include "backends/qtserial/serial_qt.h"
 #include "benchmarks/arguments.h"
 #include "firmware/erase_command.h"
 #include "link/serial_link.h"
-#include "link/serial_qt.h"
 #include "seams/clock.h"
+#include "seams/qt_bridge.h"
 #include "seams/status_box.h"
 #include "tests/support/simulated_reader.h"
 
@@ -55,13 +56,13 @@ class ProductLine final : public Line {
     link_.txBytes.resize(2);
     return port_.portOpen();
   }
-  void setBaud(int baud) override { port_.setSettings(serialSettingsText(QString::number(baud))); }
+  void setBaud(int baud) override { port_.setSettings(serialSettingsText(std::to_string(baud))); }
   void send(std::uint8_t a, std::uint8_t b) override {
-    link_.txBytes[0] = static_cast<char>(a);
-    link_.txBytes[1] = static_cast<char>(b);
+    link_.txBytes[0] = a;
+    link_.txBytes[1] = b;
     link_.sendTxBytes();
   }
-  void send(const QByteArray& bytes) override { port_.output(bytes); }
+  void send(const QByteArray& block) override { port_.output(bytes(block)); }
   int ack(double seconds) override {
     link_.Comwait(1, static_cast<float>(seconds));
     return link_.rxDone == 1 ? static_cast<std::uint8_t>(link_.rxBytes[0]) : -1;

@@ -13,11 +13,11 @@
 #include <functional>
 #include <vector>
 
+#include "backends/qtserial/serial_qt.h"
 #include "benchmarks/arguments.h"
 #include "commands/commands.h"
 #include "commands/confirmed_version.h"
 #include "link/device_session.h"
-#include "link/serial_qt.h"
 #include "seams/clock.h"
 #include "seams/status_box.h"
 #include "sim/sim_hid.h"
@@ -49,10 +49,10 @@ double timedRead(const QString& path, const std::function<Outcome(DeviceSession&
   SteadyClock clock;
   SimHidLibrary noUsb(clock);
   QtSerialService port;
-  port.setOnlyPort(path);
+  port.setOnlyPort(path.toStdString());
   SilentStatusBox quiet;
   DeviceSession session(noUsb, port, quiet, clock);
-  session.serial.namedPort = path;
+  session.serial.namedPort = path.toStdString();
   const Steady::time_point start = Steady::now();
   const Outcome outcome = read(session);
   const double seconds = std::chrono::duration<double>(Steady::now() - start).count();

@@ -13,9 +13,9 @@
 
 #include "app/form1.h"
 #include "app/tool.h"
-#include "benchview/bench_view.h"
+#include "backends/qtserial/serial_qt.h"
 #include "bench/worker_thread.h"
-#include "link/serial_qt.h"
+#include "benchview/bench_view.h"
 #include "seams/clock.h"
 #include "sim/sample_image.h"
 #include "sim/sim_hid.h"
@@ -51,7 +51,7 @@ struct Rig {
     };
     d.port = [](const QString& path, int slot) -> std::unique_ptr<SerialService> {
       auto port = std::make_unique<QtSerialService>();
-      if (!path.isEmpty()) port->setOnlyPort(path, slot);
+      if (!path.isEmpty()) port->setOnlyPort(path.toStdString(), slot);
       return port;
     };
     d.clock = [] { return std::make_unique<SteadyClock>(); };
@@ -185,7 +185,8 @@ class BenchViewTest : public QObject {
       QVERIFY(r.cell(row, ReaderTable::State).startsWith("failed"));
       QVERIFY(!r.table->cellWidget(row, ReaderTable::Progress));
     }
-    for (const QString& path : r.sim.paths()) QVERIFY2(testing::portOpensAgain(path), qPrintable(path));
+    for (const QString& path : r.sim.paths())
+      QVERIFY2(testing::portOpensAgain(path), qPrintable(path));
   }
 
   // An image that fails the check gets the firmware update's error box and

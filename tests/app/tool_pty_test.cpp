@@ -11,7 +11,7 @@
 #include "app/form1.h"
 #include "app/picture1.h"
 #include "app/tool.h"
-#include "link/serial_qt.h"
+#include "backends/qtserial/serial_qt.h"
 #include "seams/clock.h"
 #include "seams/dialogs.h"
 #include "sim/sim_hid.h"

@@ -9,14 +9,14 @@
 #include <map>
 #include <mutex>
 
-#include "commands/commands.h"
-#include "firmware/firmware_image.h"
-#include "firmware/fwupdate.h"
+#include "backends/qtserial/serial_qt.h"
 #include "bench/bench_jobs.h"
 #include "bench/bench_search.h"
 #include "bench/worker_thread.h"
+#include "commands/commands.h"
+#include "firmware/firmware_image.h"
+#include "firmware/fwupdate.h"
 #include "link/device_session.h"
-#include "link/serial_qt.h"
 #include "seams/clock.h"
 #include "sim/sample_image.h"
 #include "sim/sim_hid.h"
@@ -98,7 +98,7 @@ TEST(BenchEngineTest, FlashesEveryReaderAtOnceAndAFaultCostsOnlyItsReader) {
   ASSERT_EQ(readers.size(), 4u);
   const QStringList speeds{"9600", "19200", "57600", "115200"};
   for (int k = 0; k < 4; ++k) {
-    EXPECT_EQ(readers[k].where.baud, speeds[k]);
+    EXPECT_EQ(QString::fromStdString(readers[k].where.baud), speeds[k]);
     EXPECT_EQ(readers[k].name, QStringLiteral("RS232 COM%1 %2").arg(k + 1).arg(sim.paths()[k]));
   }
 

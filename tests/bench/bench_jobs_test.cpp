@@ -23,8 +23,8 @@ class NoWatch final : public TransferWatch {
 class ResetLost final : public ForwardingSerial {
  public:
   using ForwardingSerial::ForwardingSerial;
-  void output(const QByteArray& bytes) override {
-    if (!bytes.startsWith(QByteArray("\x1B\x21", 2))) ForwardingSerial::output(bytes);
+  void output(std::span<const std::uint8_t> bytes) override {
+    if (bytes.size() < 2 || bytes[0] != 0x1B || bytes[1] != 0x21) ForwardingSerial::output(bytes);
   }
 };
 
@@ -47,7 +47,7 @@ TEST(BenchJobsTest, TheVersionJobCountsOnlyAVersionTwoReadsGive) {
     rig.serial.attachReader(2, ReaderModel::Kind::New).setVersionText("VER-7.1");
     NoWatch watch;
     EXPECT_EQ(readVersionJob()(session, watch).outcome, c.outcome);
-    EXPECT_EQ(session.replyText, c.outcome == Outcome::Done ? QString("VER-7.1") : QString());
+    EXPECT_EQ(session.replyText, c.outcome == Outcome::Done ? "VER-7.1" : "");
     EXPECT_FALSE(rig.serial.portOpen());
   }
 }

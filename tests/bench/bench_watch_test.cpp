@@ -10,11 +10,11 @@
 #include <chrono>
 #include <thread>
 
+#include "backends/qtserial/serial_qt.h"
 #include "bench/bench_search.h"
 #include "bench/worker_thread.h"
 #include "firmware/firmware_image.h"
 #include "firmware/fwupdate.h"
-#include "link/serial_qt.h"
 #include "seams/clock.h"
 #include "seams/qt_bridge.h"
 #include "sim/sample_image.h"

@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 
+#include "backends/qtserial/serial_qt.h"
 #include "bench/bench_devices.h"
 #include "bench/bench_jobs.h"
 #include "bench/bench_questions.h"
@@ -13,7 +14,6 @@
 #include "cli/exit_status.h"
 #include "firmware/firmware_image.h"
 #include "link/device_session.h"
-#include "link/serial_qt.h"
 #include "seams/clock.h"
 #include "seams/qt_bridge.h"
 #include "settings/plain_fields.h"
@@ -89,7 +89,7 @@ CommandRun runBenchJob(Command command, const QString& port, const QString& file
   };
   devices.port = [port](const QString&, int) -> std::unique_ptr<SerialService> {
     auto service = std::make_unique<QtSerialService>();
-    service->setOnlyPort(port, 1);
+    service->setOnlyPort(port.toStdString(), 1);
     return service;
   };
   devices.clock = [] { return std::make_unique<SteadyClock>(); };
@@ -120,7 +120,7 @@ CommandRun runBenchJob(Command command, const QString& port, const QString& file
     const ReaderJob counted = [&](DeviceSession& session, TransferWatch& watch) {
       const ReaderJobResult result = (*job)(session, watch);
       if (command == Command::Version && result.outcome == Outcome::Done)
-        version = session.replyText;
+        version = QString::fromStdString(session.replyText);
       return result;
     };
     outcome = engine.run({readers.front()}, counted).front().outcome;

@@ -10,10 +10,10 @@
 
 #include "seams/qt_bridge.h"
 #include "sim/sample_image.h"
+#include "tests/backends/core_application.h"
 #include "tests/cli/cli_process.h"
 #include "tests/cli/files_on_disk.h"
 #include "tests/cli/pty_process.h"
-#include "tests/link/core_application.h"
 #include "tests/support/simulated_reader.h"
 
 namespace mv4700::testing {

@@ -139,7 +139,7 @@ TEST_F(CliOverUsb, ListAsksEveryReaderOnBothLinks) {
   // gets its hint, once.
   EXPECT_FALSE(serial.portOpen());
   ASSERT_EQ(list.errLines.size(), 1) << list.errLines.join('|').toStdString();
-  EXPECT_EQ(list.errLines[0], serialPermissionHint("/dev/ttyS-sim4"));
+  EXPECT_EQ(list.errLines[0], QString::fromStdString(serialPermissionHint("/dev/ttyS-sim4")));
 }
 
 }  // namespace

@@ -11,9 +11,9 @@
 #include "settings/plain_fields.h"
 #include "settings/settings_file.h"
 #include "sim/sample_image.h"
+#include "tests/backends/core_application.h"
 #include "tests/cli/cli_process.h"
 #include "tests/cli/files_on_disk.h"
-#include "tests/link/core_application.h"
 #include "tests/support/qt_printers.h"
 #include "tests/support/simulated_reader.h"
 

@@ -26,7 +26,7 @@ class CommandsTest : public ::testing::Test {
   DeviceSession session{hid, serial, box, clock};
 
   void expectIdle() {
-    EXPECT_TRUE(session.linkState().isEmpty());
+    EXPECT_TRUE(session.linkState().empty());
     EXPECT_FALSE(serial.portOpen());
   }
 };

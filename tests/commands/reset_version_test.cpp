@@ -44,7 +44,7 @@ TEST_F(CommandsTest, ResetRestoresTheReadersDefaultsOnEitherLink) {
     EXPECT_EQ(b.lines.last(),
               usb ? "TQ-4700 USB Reset to default OK!" : "TQ-4700 RS232 Reset to default!");
     EXPECT_EQ(reader.settings().bytes(), ReaderSettings().bytes());
-    EXPECT_TRUE(s.linkState().isEmpty());
+    EXPECT_TRUE(s.linkState().empty());
     EXPECT_FALSE(p.portOpen());
   }
 }
@@ -97,7 +97,7 @@ TEST_F(CommandsTest, VersionTextIsShownInItsOwnColourBetweenEmptyLines) {
     EXPECT_EQ(b.coloredLines[n - 2], qMakePair(c.shown, kVersionTextColor));
     EXPECT_EQ(b.coloredLines[n - 1], qMakePair(QString(), kVersionTextColor));
     EXPECT_EQ(b.color, kStatusTextColor);
-    EXPECT_TRUE(s.linkState().isEmpty());
+    EXPECT_TRUE(s.linkState().empty());
     EXPECT_FALSE(p.portOpen());
   }
 }
@@ -143,7 +143,7 @@ TEST_F(CommandsTest, AVersionCountsOnceTwoReadsGiveIt) {
     const char* name;
     std::set<int> spoiled;
     Outcome outcome;
-    QString text;
+    std::string text;
   };
   const Case cases[] = {
       {"clean line", {}, Outcome::Done, "VER-1.2345"},
@@ -168,7 +168,7 @@ TEST_F(CommandsTest, AVersionCountsOnceTwoReadsGiveIt) {
                 "Read firmware version Error! No two of 3 reads gave the same version");
     }
     EXPECT_FALSE(rig.serial.portOpen());
-    EXPECT_TRUE(s.linkState().isEmpty());
+    EXPECT_TRUE(s.linkState().empty());
   }
 }
 
@@ -220,7 +220,7 @@ TEST_F(CommandsTest, AVersionPastAsciiIsConfirmedWithoutAnotherLine) {
     (usb ? rig.hid.addReader() : rig.serial.attachReader(3, ReaderModel::Kind::New))
         .setVersionText(version);
     EXPECT_EQ(readConfirmedVersion(s), Outcome::Done);
-    EXPECT_EQ(s.replyText, QString::fromStdString(version));
+    EXPECT_EQ(s.replyText, version);
     EXPECT_FALSE(rig.box.lines.join('\n').contains("again"));
   }
 }
@@ -230,7 +230,7 @@ TEST_F(CommandsTest, AVersionPastAsciiIsConfirmedWithoutAnotherLine) {
 TEST_F(CommandsTest, AVersionLongerThanNineReportsIsConfirmedOnUsb) {
   hid.addReader().setVersionText(std::string(100, 'w'));
   EXPECT_EQ(readConfirmedVersion(session), Outcome::Done);
-  EXPECT_EQ(session.replyText, QString(69, 'w'));
+  EXPECT_EQ(session.replyText, std::string(69, 'w'));
 }
 
 }  // namespace

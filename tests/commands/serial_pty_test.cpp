@@ -31,7 +31,7 @@ TEST(CommandsOverPty, WriteThenReadShowsWhatWasWritten) {
   EXPECT_EQ(box.lines.last(), "Read 4700-01 RS232 value OK!");
   for (Field f : kAllFields) EXPECT_EQ(back.state(f), written.state(f)) << int(f);
   EXPECT_FALSE(run.serial.portOpen());
-  EXPECT_TRUE(session.linkState().isEmpty());
+  EXPECT_TRUE(session.linkState().empty());
 }
 
 }  // namespace

@@ -176,7 +176,7 @@ TEST_F(CommandsTest, WrongOrMissingAcknowledgementGivesTheErrorLine) {
     }
     writeSettings(r.session, fields);
     EXPECT_EQ(r.box.lines.last(), c.line) << r.box.lines.join('\n').toStdString();
-    EXPECT_TRUE(r.session.linkState().isEmpty());
+    EXPECT_TRUE(r.session.linkState().empty());
     EXPECT_FALSE(r.simSerial.portOpen());
   }
 }
@@ -245,7 +245,7 @@ TEST(FailedRead, ABadReplyLeavesEveryFieldAlone) {
     readSettings(r.session, fields);
     EXPECT_EQ(r.box.lines.last(), c.line) << r.box.lines.join('\n').toStdString();
     for (Field f : kAllFields) EXPECT_EQ(fields.state(f), before.state(f)) << int(f);
-    EXPECT_TRUE(r.session.linkState().isEmpty());
+    EXPECT_TRUE(r.session.linkState().empty());
     EXPECT_FALSE(r.simSerial.portOpen());
   }
 }

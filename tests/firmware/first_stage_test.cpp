@@ -238,7 +238,7 @@ TEST(FirmwareUpdateCheck, OnlyAFileProblemClearsTheLinkState) {
       const Outcome outcome = rescue ? Fwrescue(rig.session, rig.image, rig.dialogs, path)
                                      : Fwupdate(rig.session, rig.image, rig.dialogs, path);
       EXPECT_EQ(outcome, c.outcome) << rescue;
-      EXPECT_EQ(rig.session.linkState().toStdString(), c.linkState) << rescue;
+      EXPECT_EQ(rig.session.linkState(), c.linkState) << rescue;
       EXPECT_TRUE(rig.hidTap.sent.empty()) << rescue;
     }
   }

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "link/serial_service.h"
+#include "seams/qt_bridge.h"
 
 namespace mv4700::testing {
 
@@ -18,8 +19,8 @@ class SerialTap final : public SerialService {
 
   void setCommPort(int port) override { inner_.setCommPort(port); }
   int commPort() const override { return inner_.commPort(); }
-  void setSettings(const QString& settings) override { inner_.setSettings(settings); }
-  QString settings() const override { return inner_.settings(); }
+  void setSettings(const std::string& settings) override { inner_.setSettings(settings); }
+  std::string settings() const override { return inner_.settings(); }
   void setInputMode(int mode) override { inner_.setInputMode(mode); }
   int inBufferCount() override { return inner_.inBufferCount(); }
   void clearInBuffer() override { inner_.clearInBuffer(); }
@@ -29,11 +30,11 @@ class SerialTap final : public SerialService {
     if (open && inner_.portOpen() && afterOpen) afterOpen();
   }
   bool portOpen() const override { return inner_.portOpen(); }
-  void output(const QByteArray& bytes) override {
+  void output(std::span<const std::uint8_t> bytes) override {
     inner_.output(bytes);
-    if (afterOutput) afterOutput(bytes);
+    if (afterOutput) afterOutput(qtBytes(bytes));
   }
-  QByteArray input() override { return inner_.input(); }
+  Bytes input() override { return inner_.input(); }
   void setReceiveHandler(std::function<void()> handler) override {
     inner_.setReceiveHandler(std::move(handler));
   }

@@ -47,7 +47,7 @@ class TransferWatchTest : public ::testing::TestWithParam<Link> {
   ReaderModel& reader() { return GetParam().usb ? rig.hid.reader(0) : *rig.serial.reader(1); }
   bool closed() const {
     return rig.session.usb.hidDevice == 0 && !rig.serial.portOpen() &&
-           rig.session.shared.linkState.isEmpty();
+           rig.session.shared.linkState.empty();
   }
 
   FlashRig rig;

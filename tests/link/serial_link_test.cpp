@@ -2,11 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <QRegularExpression>
+#include <algorithm>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "link/permission_hint.h"
-
 #include "seams/qt_bridge.h"
 #include "sim/sim_serial.h"
 #include "tests/support/recording_status_box.h"
@@ -19,35 +20,50 @@ using Kind = ReaderModel::Kind;
 
 const QString kSearching = "Searching COM 1~16 for 4700... ";
 const QString kNotFound = "Can not find 4700 at com 1~16 with all baud rate!";
-const QByteArray kIdentify("\x1B\x00", 2);
+const Bytes kIdentify{0x1B, 0x00};
+
+Bytes repeated(const Bytes& bytes, int times) {
+  Bytes all;
+  for (int i = 0; i < times; ++i) all.insert(all.end(), bytes.begin(), bytes.end());
+  return all;
+}
+
+// The entries that hold `text`.
+std::vector<std::string> holding(const std::vector<std::string>& entries, const std::string& text) {
+  std::vector<std::string> found;
+  for (const std::string& e : entries)
+    if (e.find(text) != std::string::npos) found.push_back(e);
+  return found;
+}
 
 // Passes every call on to the ports and notes each open attempt ("COM3 9600")
 // and each close.
 class PortLog final : public SerialService {
  public:
   explicit PortLog(SerialService& inner) : inner_(inner) {}
-  QStringList calls;
+  std::vector<std::string> calls;
 
   void setCommPort(int port) override { inner_.setCommPort(port); }
   int commPort() const override { return inner_.commPort(); }
-  void setSettings(const QString& s) override { inner_.setSettings(s); }
-  QString settings() const override { return inner_.settings(); }
+  void setSettings(const std::string& s) override { inner_.setSettings(s); }
+  std::string settings() const override { return inner_.settings(); }
   void setInputMode(int mode) override { inner_.setInputMode(mode); }
   int inBufferCount() override { return inner_.inBufferCount(); }
   void clearInBuffer() override { inner_.clearInBuffer(); }
   void clearOutBuffer() override { inner_.clearOutBuffer(); }
   void setPortOpen(bool open) override {
-    calls << (open ? QString("COM%1 %2").arg(commPort()).arg(settings().section(',', 0, 0))
-                   : QString("close"));
+    calls.push_back(open ? "COM" + std::to_string(commPort()) + " " +
+                               settings().substr(0, settings().find(','))
+                         : "close");
     inner_.setPortOpen(open);
   }
   bool portOpen() const override { return inner_.portOpen(); }
-  void output(const QByteArray& bytes) override { inner_.output(bytes); }
-  QByteArray input() override { return inner_.input(); }
+  void output(std::span<const std::uint8_t> bytes) override { inner_.output(bytes); }
+  Bytes input() override { return inner_.input(); }
   void setReceiveHandler(std::function<void()> h) override { inner_.setReceiveHandler(h); }
   int lastError() const override { return inner_.lastError(); }
   void clearError() override { inner_.clearError(); }
-  QString lastOpenDenied() const override { return inner_.lastOpenDenied(); }
+  std::string lastOpenDenied() const override { return inner_.lastOpenDenied(); }
 
  private:
   SerialService& inner_;
@@ -69,11 +85,11 @@ TEST_F(SerialSearch, ReaderAt115200OnCom16IsFoundAfterAllOtherTries) {
   sim.attachReader(16, Kind::New, 115200);
   serial.Comsearch();
 
-  QStringList expected;
+  std::vector<std::string> expected;
   for (const char* baud : {"9600", "19200", "57600", "115200"})
-    for (int com = 1; com <= 16; ++com) expected << QString("COM%1 %2").arg(com).arg(baud);
-  QStringList opens = port.calls.filter("COM");
-  EXPECT_EQ(opens, expected);
+    for (int com = 1; com <= 16; ++com)
+      expected.push_back("COM" + std::to_string(com) + " " + baud);
+  EXPECT_EQ(holding(port.calls, "COM"), expected);
   EXPECT_EQ(status.lines,
             QStringList({kSearching, "Found NEW 4700-01 RS232 at com:  16 Baud: 115200"}));
   EXPECT_EQ(serial.comPort, 16);
@@ -82,7 +98,7 @@ TEST_F(SerialSearch, ReaderAt115200OnCom16IsFoundAfterAllOtherTries) {
   EXPECT_EQ(sim.commPort(), 16);
   EXPECT_EQ(sim.settings(), "115200,n,8,1");
   // The reader heard the identify at each speed; it answered only at its own.
-  EXPECT_EQ(sim.sentBytes(16), kIdentify.repeated(4));
+  EXPECT_EQ(bytes(sim.sentBytes(16)), repeated(kIdentify, 4));
 }
 
 TEST_F(SerialSearch, TellsTheTwoLayoutsApart) {
@@ -134,7 +150,7 @@ TEST_F(SerialSearch, AnswersThatAreNotAnIdentifyAreSkipped) {
   EXPECT_EQ(serial.comPort, 0);
   EXPECT_EQ(serial.baudIndex, 9);
   EXPECT_FALSE(port.portOpen());
-  EXPECT_EQ(sim.sentBytes(1), kIdentify.repeated(4));
+  EXPECT_EQ(bytes(sim.sentBytes(1)), repeated(kIdentify, 4));
 }
 
 TEST_F(SerialSearch, NotFoundAfterAFindResetsThePort) {
@@ -146,7 +162,8 @@ TEST_F(SerialSearch, NotFoundAfterAFindResetsThePort) {
   sim.reader(7)->unplug();
   port.calls.clear();
   serial.Comsearch();
-  EXPECT_EQ(port.calls.first(), "close") << "the port left open is closed first";
+  ASSERT_FALSE(port.calls.empty());
+  EXPECT_EQ(port.calls.front(), "close") << "the port left open is closed first";
   EXPECT_EQ(serial.comPort, 0);
   EXPECT_EQ(serial.baudIndex, 9);
   EXPECT_FALSE(port.portOpen());
@@ -182,7 +199,7 @@ TEST_F(SerialSearch, ComwaitTakesExactlyNBytesInTime) {
     sim.setAdapterLatency(c.adapterLatency);
     sim.setCommPort(1);
     sim.setPortOpen(true);
-    serial.rxBytes = "old";
+    serial.rxBytes = {'o', 'l', 'd'};
     serial.rxDone = 1;
 
     serial.txBytes = kIdentify;
@@ -191,7 +208,7 @@ TEST_F(SerialSearch, ComwaitTakesExactlyNBytesInTime) {
     serial.Comwait(static_cast<std::int16_t>(c.n), c.seconds);
 
     EXPECT_EQ(serial.rxDone, c.rxDone) << c.name;
-    EXPECT_EQ(serial.rxBytes.size(), c.rxBytes) << c.name;
+    EXPECT_EQ(serial.rxBytes.size(), static_cast<std::size_t>(c.rxBytes)) << c.name;
     if (c.rxDone == 0) {
       EXPECT_GE(clock.peek() - start, c.seconds) << c.name;
       EXPECT_LT(clock.peek() - start, c.seconds + 0.01) << c.name;
@@ -212,11 +229,11 @@ TEST_F(SerialSearch, ComreadWaitsHalfASecondAndTakesEverything) {
   const double start = clock.peek();
   serial.Comread();
   EXPECT_GE(clock.peek() - start, 0.5);
-  EXPECT_EQ(serial.rxBytes.size(), 20);
+  EXPECT_EQ(serial.rxBytes.size(), 20u);
   EXPECT_EQ(serial.rxDone, 1) << "Comread leaves rxDone alone";
 
   serial.Comread();
-  EXPECT_TRUE(serial.rxBytes.isEmpty());
+  EXPECT_TRUE(serial.rxBytes.empty());
 }
 
 TEST(SerialSettingsText, BaudWithNoParityEightDataBitsOneStopBit) {
@@ -229,8 +246,8 @@ TEST_F(SerialSearch, AFixedSpeedIsTheOnlyOneTried) {
   serial.fixedBaudCode = 9;  // 115200
   serial.Comsearch();
   EXPECT_EQ(serial.comPort, 0);
-  EXPECT_EQ(port.calls.filter(" 115200").size(), 16);
-  EXPECT_TRUE(port.calls.filter(QRegularExpression(" (9600|19200|57600)$")).isEmpty());
+  EXPECT_EQ(holding(port.calls, " 115200").size(), 16u);
+  EXPECT_EQ(holding(port.calls, "COM").size(), 16u) << "no other speed";
   EXPECT_EQ(status.lines, QStringList({kSearching, kNotFound}));
 
   serial.fixedBaudCode = 8;  // 57600
@@ -243,7 +260,7 @@ TEST_F(SerialSearch, ASearchTurnedOffOpensNothingAndSaysNothing) {
   shared.serialSearch = false;
   serial.Comsearch();
   EXPECT_EQ(serial.comPort, 0);
-  EXPECT_TRUE(port.calls.isEmpty());
+  EXPECT_TRUE(port.calls.empty());
   EXPECT_TRUE(status.transcript.isEmpty());
 }
 
@@ -256,9 +273,9 @@ TEST(NamedPortSearch, AsksOnlyTheNamedPortAndNamesItInItsLines) {
     Port port;
     std::optional<int> fixedBaudCode;
     QStringList lines;  // after the search line
-    QStringList opens;
+    std::vector<std::string> opens;
   };
-  const QString name = "/dev/ttyUSB7";
+  const std::string name = "/dev/ttyUSB7";
   const QString all = "Searching /dev/ttyUSB7 for 4700 at all speeds... ";
   const QString refused =
       "Can not open /dev/ttyUSB7: access refused, or held by another program 102";
@@ -274,7 +291,10 @@ TEST(NamedPortSearch, AsksOnlyTheNamedPortAndNamesItInItsLines) {
        {"COM1 9600"}},
       {Port::Empty, {}, {all, "Can not open /dev/ttyUSB7: no such device 101"}, {"COM1 9600"}},
       {Port::Busy, {}, {all, refused}, {"COM1 9600"}},
-      {Port::Denied, {}, {all, refused, serialPermissionHint("/dev/ttyS-sim1")}, {"COM1 9600"}},
+      {Port::Denied,
+       {},
+       {all, refused, QString::fromStdString(serialPermissionHint("/dev/ttyS-sim1"))},
+       {"COM1 9600"}},
   };
   for (const Case& c : cases) {
     SearchBench bench;
@@ -287,7 +307,7 @@ TEST(NamedPortSearch, AsksOnlyTheNamedPortAndNamesItInItsLines) {
     bench.serial.fixedBaudCode = c.fixedBaudCode;
     bench.serial.Comsearch();
     EXPECT_EQ(bench.status.lines, c.lines);
-    EXPECT_EQ(bench.port.calls.filter("COM"), c.opens) << c.lines.join('|').toStdString();
+    EXPECT_EQ(holding(bench.port.calls, "COM"), c.opens) << c.lines.join('|').toStdString();
     EXPECT_EQ(bench.serial.comPort, c.port == Port::Reader && !c.fixedBaudCode ? 1 : 0);
   }
 }
@@ -298,7 +318,7 @@ TEST_F(SerialSearch, ProbeAsksOnePortAtOneSpeed) {
   EXPECT_TRUE(serial.probe(5, 6));
   EXPECT_FALSE(shared.newModel);
   EXPECT_TRUE(port.portOpen());
-  EXPECT_EQ(port.calls, QStringList({"COM5 9600", "close", "COM5 19200"}));
+  EXPECT_EQ(port.calls, (std::vector<std::string>{"COM5 9600", "close", "COM5 19200"}));
   EXPECT_TRUE(status.transcript.isEmpty());
 }
 
@@ -339,7 +359,7 @@ TEST_F(SerialSearch, AReaderCutOffMidCommandIsFoundOnceTheLineIsCleared) {
     testing::RecordingStatusBox lines;
     SerialLink link{ports, lines, clock, linkShared};
     link.clearLineOnMiss = true;
-    link.namedPort = QStringLiteral("/dev/ttyUSB0");
+    link.namedPort = "/dev/ttyUSB0";
     ports.attachReader(1, Kind::New, 57600).receiveSerial(bytes(writeHeader), 57600);
     link.Comsearch();
     EXPECT_EQ(link.comPort, 1);
@@ -348,7 +368,7 @@ TEST_F(SerialSearch, AReaderCutOffMidCommandIsFoundOnceTheLineIsCleared) {
   serial.clearLineOnMiss = true;
   serial.Comsearch();
   EXPECT_EQ(serial.comPort, 4);
-  EXPECT_EQ(sim.sentBytes(4), kIdentify.repeated(2)) << "9600, then 19200";
+  EXPECT_EQ(bytes(sim.sentBytes(4)), repeated(kIdentify, 2)) << "9600, then 19200";
 }
 
 }  // namespace

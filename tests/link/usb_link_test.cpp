@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "sim/sim_hid.h"
 #include "tests/support/forwarding_links.h"
 #include "tests/support/recording_status_box.h"
@@ -20,30 +24,32 @@ const QString kNotConnects = "TQ-4700 not connects to USB port !";
 class CallLog final : public testing::ForwardingHid {
  public:
   using ForwardingHid::ForwardingHid;
-  QStringList calls;
-  int count(const QString& name) const { return static_cast<int>(calls.count(name)); }
+  std::vector<std::string> calls;
+  int count(const std::string& name) const {
+    return static_cast<int>(std::count(calls.begin(), calls.end(), name));
+  }
 
   std::uint32_t GetNumHidDevices(std::uint16_t v, std::uint16_t p) override {
-    calls << "count";
+    calls.push_back("count");
     return ForwardingHid::GetNumHidDevices(v, p);
   }
   std::uint8_t Open(HidHandle& d, std::uint32_t i, std::uint16_t v, std::uint16_t p,
                     std::uint32_t n) override {
-    calls << "open";
+    calls.push_back("open");
     return ForwardingHid::Open(d, i, v, p, n);
   }
   std::uint8_t SetOutputReport_Interrupt(HidHandle d, const std::uint8_t* b,
                                          std::uint32_t n) override {
-    calls << "send";
+    calls.push_back("send");
     return ForwardingHid::SetOutputReport_Interrupt(d, b, n);
   }
   std::uint8_t GetInputReport_Interrupt(HidHandle d, std::uint8_t* b, std::uint32_t size,
                                         std::uint32_t n, std::uint32_t& got) override {
-    calls << "read";
+    calls.push_back("read");
     return ForwardingHid::GetInputReport_Interrupt(d, b, size, n, got);
   }
   std::uint8_t Close(HidHandle d) override {
-    if (d != 0) calls << "close";
+    if (d != 0) calls.push_back("close");
     return ForwardingHid::Close(d);
   }
 };
@@ -75,10 +81,10 @@ class ScriptedReply final : public HidLibrary {
   }
   std::uint8_t Close(HidHandle) override { return 0; }
   void FlushBuffers(HidHandle) override {}
-  QString lastOpenDenied() const override { return {}; }
-  QString devicePath(HidHandle) const override { return {}; }
-  QString deviceLocation(HidHandle) const override { return {}; }
-  QString locationAt(std::uint32_t) const override { return {}; }
+  std::string lastOpenDenied() const override { return {}; }
+  std::string devicePath(HidHandle) const override { return {}; }
+  std::string deviceLocation(HidHandle) const override { return {}; }
+  std::string locationAt(std::uint32_t) const override { return {}; }
 };
 
 class UsbSearch : public ::testing::Test {
@@ -108,7 +114,10 @@ TEST_F(UsbSearch, ReaderFoundStaysOpenAsTheNewModel) {
 
   // The next search starts by closing what the last one left open.
   usb.Usbsearch();
-  EXPECT_EQ(hid.calls.mid(hid.calls.indexOf("read") + 1, 2), QStringList({"close", "count"}));
+  const auto read = std::find(hid.calls.begin(), hid.calls.end(), "read");
+  ASSERT_GE(std::distance(read, hid.calls.end()), 3);
+  EXPECT_EQ(std::vector<std::string>(read + 1, read + 3),
+            (std::vector<std::string>{"close", "count"}));
 }
 
 TEST_F(UsbSearch, FailuresAreReportedAndLeaveTheDeviceClosed) {
@@ -229,13 +238,13 @@ TEST(UsbSearchCutCommand, TheCommandLineCompletesACutCommandAndAsksAgain) {
 TEST(UsbSearchReply, StatusInHexAndTheSilentSearchLetsOnlyTheReportIdPass) {
   struct Case {
     const char* name;
-    QString state;
+    std::string state;
     int badByte;  // -1: none
     std::uint8_t readStatus;
     QStringList lines;
-    QString after;
+    std::string after;
   };
-  const QString loop = link_state::kLoop;
+  const std::string loop = link_state::kLoop;
   const Case cases[] = {
       {"reply length byte differs", "", 3, 0, {kSearching, kChecking, kNotConnects + "0"}, "ERR"},
       {"status in upper-case hex",

@@ -183,7 +183,7 @@ TEST(CommandFaultsTest, ABrokenReaderEndsEveryCommandClosedAndInTime) {
     EXPECT_TRUE(rig.hooked.openHandles.empty());
     EXPECT_EQ(rig.session.usb.hidDevice, 0u);
     EXPECT_FALSE(rig.serial.portOpen());
-    EXPECT_TRUE(rig.session.linkState().isEmpty());
+    EXPECT_TRUE(rig.session.linkState().empty());
     EXPECT_LT(took, kSerialSearchSeconds + family->ownWaitSeconds + 1.0);
   }
 }

@@ -127,7 +127,7 @@ TEST(FirmwareFaultsTest, EveryStageFailsClosedAndInTime) {
     EXPECT_TRUE(reader.storedImage().empty());
     EXPECT_EQ(rig.session.usb.hidDevice, 0u);
     EXPECT_FALSE(rig.serial.portOpen());
-    EXPECT_TRUE(rig.session.linkState().isEmpty());
+    EXPECT_TRUE(rig.session.linkState().empty());
     // The whole wait, and not much more: the test clock's polls add a little.
     EXPECT_GE(took, c.seconds);
     EXPECT_LT(took, c.seconds + 0.2);

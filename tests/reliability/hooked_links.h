@@ -4,6 +4,7 @@
 #include <functional>
 #include <set>
 
+#include "seams/qt_bridge.h"
 #include "tests/support/forwarding_links.h"
 
 namespace mv4700::testing {
@@ -46,8 +47,8 @@ class HookedSerial final : public ForwardingSerial {
 
   std::function<void(const QByteArray&)> beforeOutput;
 
-  void output(const QByteArray& bytes) override {
-    if (beforeOutput) beforeOutput(bytes);
+  void output(std::span<const std::uint8_t> bytes) override {
+    if (beforeOutput) beforeOutput(qtBytes(bytes));
     ForwardingSerial::output(bytes);
   }
 };

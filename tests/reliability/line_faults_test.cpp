@@ -136,7 +136,7 @@ TEST(LineFaultsTest, EveryCommandMeetsEveryLineFault) {
       const double took = rig.clock.peek() - start;
       EXPECT_LT(took, kSerialSearchSeconds + command.ownSeconds + 1.0);
       EXPECT_FALSE(rig.serial.portOpen());
-      EXPECT_TRUE(rig.session.linkState().isEmpty());
+      EXPECT_TRUE(rig.session.linkState().empty());
       const QString last = rig.lastLine();
       EXPECT_EQ(last == command.done, c.succeeds) << qPrintable(last);
       EXPECT_TRUE(last == command.done || last.contains("Error") || last.startsWith("Can not find"))
@@ -202,7 +202,7 @@ TEST(LineFaultsTest, TheSerialUpdateMeetsLoadersAndLineFaults) {
     EXPECT_EQ(rig.lastLine(), c.lastLine);
     EXPECT_EQ(reader.storedImage().empty(), c.lastLine != finished);
     EXPECT_FALSE(rig.serial.portOpen());
-    EXPECT_TRUE(rig.session.linkState().isEmpty());
+    EXPECT_TRUE(rig.session.linkState().empty());
     // The search, the erase's pause, the loader wait and the frames at 16 ms.
     EXPECT_LT(took, 0.2 + 1 + 6 + 301 * 0.017 + 1);
   }

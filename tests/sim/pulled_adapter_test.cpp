@@ -9,14 +9,14 @@
 #include <functional>
 #include <thread>
 
+#include "backends/qtserial/serial_qt.h"
 #include "commands/commands.h"
 #include "firmware/firmware_image.h"
 #include "firmware/fwupdate.h"
 #include "link/device_session.h"
-#include "link/serial_qt.h"
 #include "sim/sim_hid.h"
+#include "tests/backends/core_application.h"
 #include "tests/firmware/image_files.h"
-#include "tests/link/core_application.h"
 #include "tests/reliability/hooked_links.h"
 #include "tests/support/forwarding_links.h"
 #include "tests/support/plain_fields.h"
@@ -90,7 +90,7 @@ TEST_F(PulledAdapter, ACommandCutOffEndsWithItsFailureLineAndThePortClosed) {
   EXPECT_TRUE(box.lines.last().startsWith("Read RS232 value Error!"))
       << box.lines.join('\n').toStdString();
   EXPECT_FALSE(port.portOpen());
-  EXPECT_TRUE(session.linkState().isEmpty());
+  EXPECT_TRUE(session.linkState().empty());
   // The search found the reader at once; the command waits its second at most.
   EXPECT_LT(took, 1.0 + 0.2 + 0.5);
 

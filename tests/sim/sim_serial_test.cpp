@@ -27,7 +27,7 @@ struct SimSerialTest : ::testing::Test {
     const double end = clock.seconds() + seconds;
     while (clock.seconds() < end)
       if (serial.inBufferCount() >= n) break;
-    return serial.input();
+    return qtBytes(serial.input());
   }
 };
 
@@ -47,7 +47,7 @@ TEST_F(SimSerialTest, OpenFailsOnEmptyOrBusySlots) {
     EXPECT_EQ(serial.portOpen(), c.error == 0) << c.port;
   }
   serial.setPortOpen(false);
-  serial.output(hex("1B00"));
+  serial.output(bytes(hex("1B00")));
   EXPECT_EQ(serial.lastError(), serial_failure::kNotOpen);
 }
 
@@ -56,12 +56,12 @@ TEST_F(SimSerialTest, ReaderAnswersOnlyAtItsOwnSpeedAfterTheDelay) {
   serial.setReplyDelay(0.01);
   for (const char* settings : {"9600,n,8,1", "19200,n,8,1", "115200,n,8,1", "57600,e,8,1"}) {
     openAt(2, settings);
-    serial.output(hex("1B00"));
+    serial.output(bytes(hex("1B00")));
     EXPECT_TRUE(waitFor(10).isEmpty()) << settings;
     serial.setPortOpen(false);
   }
   openAt(2, "57600,n,8,1");
-  serial.output(hex("1B00"));
+  serial.output(bytes(hex("1B00")));
   EXPECT_EQ(serial.inBufferCount(), 0);  // not before the delay
   EXPECT_EQ(waitFor(10).mid(3, 4), "4700");
   EXPECT_EQ(serial.sentBytes(2), hex("1B001B001B001B001B00"));
@@ -70,7 +70,7 @@ TEST_F(SimSerialTest, ReaderAnswersOnlyAtItsOwnSpeedAfterTheDelay) {
 TEST_F(SimSerialTest, BytesInFlightAreLostWhenThePortChangesSpeed) {
   serial.attachReader(1, ReaderModel::Kind::New, 9600);
   openAt(1, "9600,n,8,1");
-  serial.output(hex("1B00"));
+  serial.output(bytes(hex("1B00")));
   serial.setSettings("57600,n,8,1");
   EXPECT_TRUE(waitFor(10).isEmpty());
 }
@@ -79,7 +79,7 @@ TEST_F(SimSerialTest, AReplyComesInByteByByteOnceTheCommandIsIn) {
   serial.attachReader(1, ReaderModel::Kind::New, 9600);
   openAt(1, "9600,n,8,1");
   const double sent = clock.peek();
-  serial.output(hex("1B1C00101F"));  // 5 bytes in, then 36 out, 1.04 ms each
+  serial.output(bytes(hex("1B1C00101F")));  // 5 bytes in, then 36 out, 1.04 ms each
   double first = 0;
   int count = 0;
   while (count < 36 && clock.peek() - sent < 0.2) {
@@ -116,7 +116,7 @@ TEST_F(SimSerialTest, AnAdapterHandsTheBytesOverInPackets) {
   serial.setAdapterLatency(0.016);
   openAt(1, "9600,n,8,1");
   const double sent = clock.peek();
-  serial.output(hex("1B00"));
+  serial.output(bytes(hex("1B00")));
   while (serial.inBufferCount() == 0 && clock.peek() - sent < 0.2) {
   }
   // Ten bytes, all at once, a latency after the first came in.
@@ -131,7 +131,7 @@ TEST_F(SimSerialTest, PumpRaisesTheHandlerOncePerArrival) {
   QByteArray shown;
   serial.setReceiveHandler([&] {
     ++calls;
-    shown += serial.input();
+    shown += qtBytes(serial.input());
   });
   serial.pump();
   EXPECT_EQ(calls, 0);

@@ -6,9 +6,9 @@
 #include <QTemporaryDir>
 #include <memory>
 
+#include "backends/qtserial/serial_qt.h"
 #include "bench/bench_engine.h"
 #include "bench/worker_thread.h"
-#include "link/serial_qt.h"
 #include "seams/clock.h"
 #include "seams/qt_bridge.h"
 #include "sim/sample_image.h"
@@ -34,7 +34,7 @@ inline bool portOpensAgain(const QString& path) {
   bool opened = false;
   WorkerThread([&path, &opened] {
     QtSerialService port;
-    port.setOnlyPort(path);
+    port.setOnlyPort(path.toStdString());
     port.setCommPort(1);
     port.setPortOpen(true);
     opened = port.portOpen();

@@ -2,11 +2,11 @@
 
 #include <QStringList>
 
+#include "backends/qtserial/serial_qt.h"
 #include "link/device_session.h"
-#include "link/serial_qt.h"
 #include "seams/clock.h"
 #include "sim/sim_hid.h"
-#include "tests/link/core_application.h"
+#include "tests/backends/core_application.h"
 #include "tests/support/recording_status_box.h"
 #include "tests/support/simulated_reader.h"
 

@@ -35,10 +35,10 @@ class ForwardingHid : public HidLibrary {
   }
   std::uint8_t Close(HidHandle d) override { return inner_.Close(d); }
   void FlushBuffers(HidHandle d) override { inner_.FlushBuffers(d); }
-  QString lastOpenDenied() const override { return inner_.lastOpenDenied(); }
-  QString devicePath(HidHandle d) const override { return inner_.devicePath(d); }
-  QString deviceLocation(HidHandle d) const override { return inner_.deviceLocation(d); }
-  QString locationAt(std::uint32_t i) const override { return inner_.locationAt(i); }
+  std::string lastOpenDenied() const override { return inner_.lastOpenDenied(); }
+  std::string devicePath(HidHandle d) const override { return inner_.devicePath(d); }
+  std::string deviceLocation(HidHandle d) const override { return inner_.deviceLocation(d); }
+  std::string locationAt(std::uint32_t i) const override { return inner_.locationAt(i); }
 
  private:
   HidLibrary& inner_;
@@ -51,16 +51,16 @@ class ForwardingSerial : public SerialService {
 
   void setCommPort(int p) override { inner_.setCommPort(p); }
   int commPort() const override { return inner_.commPort(); }
-  void setSettings(const QString& s) override { inner_.setSettings(s); }
-  QString settings() const override { return inner_.settings(); }
+  void setSettings(const std::string& s) override { inner_.setSettings(s); }
+  std::string settings() const override { return inner_.settings(); }
   void setInputMode(int m) override { inner_.setInputMode(m); }
   int inBufferCount() override { return inner_.inBufferCount(); }
   void clearInBuffer() override { inner_.clearInBuffer(); }
   void clearOutBuffer() override { inner_.clearOutBuffer(); }
   void setPortOpen(bool open) override { inner_.setPortOpen(open); }
   bool portOpen() const override { return inner_.portOpen(); }
-  void output(const QByteArray& bytes) override { inner_.output(bytes); }
-  QByteArray input() override { return inner_.input(); }
+  void output(std::span<const std::uint8_t> bytes) override { inner_.output(bytes); }
+  Bytes input() override { return inner_.input(); }
   void setReceiveHandler(std::function<void()> h) override {
     inner_.setReceiveHandler(std::move(h));
   }
@@ -69,7 +69,7 @@ class ForwardingSerial : public SerialService {
   }
   int lastError() const override { return inner_.lastError(); }
   void clearError() override { inner_.clearError(); }
-  QString lastOpenDenied() const override { return inner_.lastOpenDenied(); }
+  std::string lastOpenDenied() const override { return inner_.lastOpenDenied(); }
 
  private:
   SerialService& inner_;

@@ -4,6 +4,7 @@
 #include <functional>
 #include <set>
 
+#include "seams/qt_bridge.h"
 #include "tests/support/forwarding_links.h"
 
 namespace mv4700::testing {
@@ -43,23 +44,23 @@ class TamperedSerial final : public ForwardingSerial {
 
   int inBufferCount() override {
     if (!armed()) return ForwardingSerial::inBufferCount();
-    if (ForwardingSerial::inBufferCount() > 0) arrived_ += ForwardingSerial::input();
+    if (ForwardingSerial::inBufferCount() > 0) arrived_ += qtBytes(ForwardingSerial::input());
     return static_cast<int>(tamper(arrived_).size());
   }
   void clearInBuffer() override {
     arrived_.clear();
     ForwardingSerial::clearInBuffer();
   }
-  void output(const QByteArray& bytes) override {
+  void output(std::span<const std::uint8_t> sent) override {
     ++outputs_;
-    ForwardingSerial::output(bytes);
+    ForwardingSerial::output(sent);
   }
-  QByteArray input() override {
+  Bytes input() override {
     if (!armed()) return ForwardingSerial::input();
-    arrived_ += ForwardingSerial::input();
+    arrived_ += qtBytes(ForwardingSerial::input());
     const QByteArray shown = tamper(arrived_);
     arrived_.clear();
-    return shown;
+    return bytes(shown);
   }
 
  private:
@@ -75,18 +76,19 @@ class FlippingSerial final : public ForwardingSerial {
   FlippingSerial(SerialService& inner, std::set<int> spoiled)
       : ForwardingSerial(inner), spoiled_(std::move(spoiled)) {}
 
-  void output(const QByteArray& bytes) override {
-    if (bytes == QByteArray("\x1B\x01", 2)) {
+  void output(std::span<const std::uint8_t> sent) override {
+    if (sent.size() == 2 && sent[0] == 0x1B && sent[1] == 0x01) {
       ++versionCommands_;
       sinceCommand_ = 0;
     }
-    ForwardingSerial::output(bytes);
+    ForwardingSerial::output(sent);
   }
-  QByteArray input() override {
-    QByteArray in = ForwardingSerial::input();
+  Bytes input() override {
+    Bytes in = ForwardingSerial::input();
     const int textStart = 3 - sinceCommand_;
-    if (spoiled_.count(versionCommands_) && textStart >= 0 && textStart < in.size())
-      in[textStart] = static_cast<char>(in[textStart] ^ (1 << versionCommands_));
+    if (spoiled_.count(versionCommands_) && textStart >= 0 &&
+        textStart < static_cast<int>(in.size()))
+      in[textStart] = static_cast<std::uint8_t>(in[textStart] ^ (1 << versionCommands_));
     sinceCommand_ += static_cast<int>(in.size());
     return in;
   }

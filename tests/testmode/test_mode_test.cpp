@@ -152,7 +152,12 @@ struct NotifyingSerial final : ForwardingSerial {
     ForwardingSerial::setReceiveHandler(std::move(h));
   }
   void setLineLostHandler(std::function<void()> h) override { lost = std::move(h); }
-  QByteArray input() override { return ForwardingSerial::input() + std::exchange(lateBytes, {}); }
+  Bytes input() override {
+    Bytes in = ForwardingSerial::input();
+    const QByteArray late = std::exchange(lateBytes, {});
+    in.insert(in.end(), late.begin(), late.end());
+    return in;
+  }
   void loseLine() {
     setPortOpen(false);
     if (lost) lost();

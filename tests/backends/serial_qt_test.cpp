@@ -1,28 +1,26 @@
-#include "link/serial_qt.h"
+#include "backends/qtserial/serial_qt.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/serial.h>
-
 #include <poll.h>
+#include <stdlib.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QFile>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <ctime>
+#include <filesystem>
+#include <string>
+#include <string_view>
 
 #include "link/serial_failures.h"
-#include "tests/link/core_application.h"
-
-inline void PrintTo(const QString& s, std::ostream* os) {
-  *os << '"' << s.toStdString() << '"';
-}
+#include "seams/text.h"
+#include "tests/backends/core_application.h"
+#include "tests/backends/temporary_dir.h"
 
 namespace mv4700 {
 namespace {
@@ -35,9 +33,9 @@ class Pty {
     master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
     ::grantpt(master_);
     ::unlockpt(master_);
-    slave_ = QString::fromLocal8Bit(::ptsname(master_));
+    slave_ = ::ptsname(master_);
     // Holding the slave open keeps the master readable while the port closes.
-    holder_ = ::open(slave_.toLocal8Bit().constData(), O_RDWR | O_NOCTTY);
+    holder_ = ::open(slave_.c_str(), O_RDWR | O_NOCTTY);
     // A device line never echoes.
     termios raw{};
     ::tcgetattr(holder_, &raw);
@@ -48,7 +46,7 @@ class Pty {
     closeMaster();
     if (holder_ >= 0) ::close(holder_);
   }
-  const QString& slave() const { return slave_; }
+  const std::string& slave() const { return slave_; }
   void closeMaster() {
     if (master_ >= 0) ::close(master_);
     master_ = -1;
@@ -58,11 +56,11 @@ class Pty {
     ::tcgetattr(master_, &t);
     return ::cfgetospeed(&t);
   }
-  void send(const QByteArray& bytes) {
-    ASSERT_EQ(::write(master_, bytes.constData(), bytes.size()), bytes.size());
+  void send(std::string_view bytes) {
+    ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
   }
-  QByteArray receive(int count) {
-    QByteArray got;
+  std::string receive(std::size_t count) {
+    std::string got;
     QElapsedTimer timer;
     timer.start();
     while (got.size() < count && timer.elapsed() < 2000) {
@@ -70,7 +68,7 @@ class Pty {
       if (::poll(&p, 1, 50) <= 0) continue;
       char buf[256];
       const ssize_t n = ::read(master_, buf, sizeof buf);
-      if (n > 0) got.append(buf, n);
+      if (n > 0) got.append(buf, static_cast<std::size_t>(n));
     }
     return got;
   }
@@ -78,8 +76,13 @@ class Pty {
  private:
   int master_ = -1;
   int holder_ = -1;
-  QString slave_;
+  std::string slave_;
 };
+
+Bytes bytesFrom(std::string_view text) {
+  const std::span<const std::uint8_t> view = bytesOf(text);
+  return Bytes(view.begin(), view.end());
+}
 
 void waitForCount(QtSerialService& port, int n) {
   QElapsedTimer timer;
@@ -91,9 +94,9 @@ void waitForCount(QtSerialService& port, int n) {
 class QtSerialServiceTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { testing::ensureCoreApplication(); }
-  void SetUp() override { qputenv("MV4700_COM_PORTS", ("," + pty.slave()).toLocal8Bit()); }
-  void TearDown() override { qunsetenv("MV4700_COM_PORTS"); }
-  void openSlot2(const QString& settings = "9600,n,8,1") {
+  void SetUp() override { ::setenv("MV4700_COM_PORTS", ("," + pty.slave()).c_str(), 1); }
+  void TearDown() override { ::unsetenv("MV4700_COM_PORTS"); }
+  void openSlot2(const std::string& settings = "9600,n,8,1") {
     port.setCommPort(2);
     port.setSettings(settings);
     port.setInputMode(1);
@@ -106,10 +109,10 @@ class QtSerialServiceTest : public ::testing::Test {
 };
 
 TEST_F(QtSerialServiceTest, OpensTheListedSlotThroughALinkAtTheSettingsBaud) {
-  QTemporaryDir dir;
-  const QString link = dir.filePath("by-id-reader");
-  ASSERT_TRUE(QFile::link(pty.slave(), link));
-  qputenv("MV4700_COM_PORTS", (",," + link).toLocal8Bit());
+  testing::TemporaryDir dir;
+  const std::string link = dir.filePath("by-id-reader");
+  std::filesystem::create_symlink(pty.slave(), link);
+  ::setenv("MV4700_COM_PORTS", (",," + link).c_str(), 1);
 
   port.setCommPort(3);
   port.setSettings("57600,n,8,1");
@@ -128,15 +131,15 @@ TEST_F(QtSerialServiceTest, BytesGoBothWaysWhilePollingWithoutAnEventLoop) {
   openSlot2();
   EXPECT_EQ(port.inBufferCount(), 0) << "bytes from before the open are dropped";
 
-  port.output(QByteArray("\x1B\x00", 2));
-  EXPECT_EQ(pty.receive(2), QByteArray("\x1B\x00", 2));
+  port.output(Bytes{0x1B, 0x00});
+  EXPECT_EQ(pty.receive(2), std::string("\x1B\x00", 2));
 
   pty.send("0123456789");
   waitForCount(port, 10);
   EXPECT_EQ(port.inBufferCount(), 10);
-  EXPECT_EQ(port.input(), "0123456789");
+  EXPECT_EQ(textOf(port.input()), "0123456789");
   EXPECT_EQ(port.inBufferCount(), 0);
-  EXPECT_EQ(port.input(), "");
+  EXPECT_EQ(textOf(port.input()), "");
 
   pty.send("xyz");
   waitForCount(port, 3);
@@ -149,38 +152,38 @@ TEST_F(QtSerialServiceTest, BytesGoBothWaysWhilePollingWithoutAnEventLoop) {
 // fewer, and the buffers changing hands never touch a reply the caller kept.
 TEST_F(QtSerialServiceTest, TakeExactlyHandsOverOnlyAWholeCountedReply) {
   openSlot2("57600,n,8,1");
-  const auto takeWithin2s = [&](int n, QByteArray& bytes) {
+  const auto takeWithin2s = [&](int n, Bytes& bytes) {
     QElapsedTimer timer;
     timer.start();
     while (timer.elapsed() < 2000)
       if (port.takeExactly(n, bytes, 0.1)) return true;
     return false;
   };
-  QByteArray bytes("left from before");
+  Bytes bytes = bytesFrom("left from before");
   pty.send("AB");
   waitForCount(port, 2);
   EXPECT_FALSE(port.takeExactly(1, bytes, 0.05)) << "a burst past the count is no reply";
   EXPECT_EQ(port.inBufferCount(), 2) << "and nothing is taken";
   ASSERT_TRUE(port.takeExactly(2, bytes, 0.05));
-  EXPECT_EQ(bytes, "AB");
+  EXPECT_EQ(textOf(bytes), "AB");
   EXPECT_EQ(port.inBufferCount(), 0);
 
-  const QByteArray kept = bytes;
-  for (const QByteArray& reply : {QByteArray("\xFA"), QByteArray("\x07"), QByteArray("XYZ")}) {
-    bytes.resize(0);
+  const Bytes kept = bytes;
+  for (const std::string_view reply : {"\xFA", "\x07", "XYZ"}) {
+    bytes.clear();
     pty.send(reply);
     ASSERT_TRUE(takeWithin2s(static_cast<int>(reply.size()), bytes));
-    EXPECT_EQ(bytes, reply);
+    EXPECT_EQ(textOf(bytes), reply);
   }
-  EXPECT_EQ(kept, "AB");
+  EXPECT_EQ(textOf(kept), "AB");
   EXPECT_EQ(port.lastError(), 0);
 }
 
 TEST_F(QtSerialServiceTest, ReceiveHandlerRunsInTheEventLoopAndKeepsTheOrder) {
   openSlot2();
-  QByteArray received;
-  port.setReceiveHandler([&] { received += port.input(); });
-  const auto runEventLoopFor = [&](int size) {
+  std::string received;
+  port.setReceiveHandler([&] { received += textOf(port.input()); });
+  const auto runEventLoopFor = [&](std::size_t size) {
     QElapsedTimer timer;
     timer.start();
     while (received.size() < size && timer.elapsed() < 2000) QCoreApplication::processEvents();
@@ -199,6 +202,39 @@ TEST_F(QtSerialServiceTest, ReceiveHandlerRunsInTheEventLoopAndKeepsTheOrder) {
   EXPECT_EQ(port.lastError(), 0);
 }
 
+// The settings text: blanks around a field and the letter's case do not
+// matter; anything but four fields of a line the port can run is refused.
+TEST_F(QtSerialServiceTest, SettingsTextsTheLineTakesOrRefuses) {
+  struct Case {
+    const char* text;
+    speed_t speed;  // 0: refused
+  };
+  const Case cases[] = {
+      {" 19200 , N , 8 , 1 ", B19200},
+      {"57600,e,7,2", B57600},
+      {"115200,o,8,2", B115200},
+      {"9600,n,8", 0},
+      {"9600,n,8,1,", 0},
+      {"0,n,8,1", 0},
+      {"fast,n,8,1", 0},
+      {"9600,x,8,1", 0},
+      {"9600,n,9,1", 0},
+      {"9600,n,8,3", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    QtSerialService fresh;
+    fresh.setCommPort(2);
+    fresh.setSettings(c.text);
+    fresh.setPortOpen(true);
+    EXPECT_EQ(fresh.portOpen(), c.speed != 0);
+    if (c.speed != 0)
+      EXPECT_EQ(pty.speed(), c.speed);
+    else
+      EXPECT_EQ(fresh.lastError(), serial_failure::kUnsupported);
+  }
+}
+
 TEST_F(QtSerialServiceTest, FailuresLeaveTheirNumberAndNeverThrow) {
   port.setCommPort(1);  // the empty first entry
   port.setPortOpen(true);
@@ -206,11 +242,11 @@ TEST_F(QtSerialServiceTest, FailuresLeaveTheirNumberAndNeverThrow) {
   EXPECT_EQ(port.lastError(), serial_failure::kDeviceNotFound);
 
   port.clearError();
-  port.output("x");
+  port.output(bytesOf("x"));
   EXPECT_EQ(port.lastError(), serial_failure::kNotOpen);
   EXPECT_EQ(port.inBufferCount(), 0);
 
-  qputenv("MV4700_COM_PORTS", "/dev/no-such-tty");
+  ::setenv("MV4700_COM_PORTS", "/dev/no-such-tty", 1);
   port.clearError();
   port.setPortOpen(true);
   EXPECT_FALSE(port.portOpen());
@@ -218,7 +254,7 @@ TEST_F(QtSerialServiceTest, FailuresLeaveTheirNumberAndNeverThrow) {
 
   port.clearError();
   port.setSettings("9600,x,8,1");
-  qputenv("MV4700_COM_PORTS", pty.slave().toLocal8Bit());
+  ::setenv("MV4700_COM_PORTS", pty.slave().c_str(), 1);
   port.setPortOpen(true);
   EXPECT_FALSE(port.portOpen());
   EXPECT_EQ(port.lastError(), serial_failure::kUnsupported);
@@ -231,9 +267,9 @@ TEST_F(QtSerialServiceTest, APortInUseIsRefused) {
   second.setPortOpen(true);
   EXPECT_FALSE(second.portOpen());
   EXPECT_NE(second.lastError(), 0);
-  EXPECT_TRUE(second.lastOpenDenied().isEmpty()) << "a lock is not a permission problem";
+  EXPECT_TRUE(second.lastOpenDenied().empty()) << "a lock is not a permission problem";
 
-  port.output("still mine");
+  port.output(bytesOf("still mine"));
   EXPECT_EQ(pty.receive(10), "still mine");
 }
 
@@ -243,7 +279,7 @@ TEST_F(QtSerialServiceTest, AVanishedDeviceIsAResourceError) {
   EXPECT_EQ(port.inBufferCount(), 0);
   EXPECT_EQ(port.lastError(), serial_failure::kLineLost);
   port.clearError();
-  port.output("x");
+  port.output(bytesOf("x"));
   EXPECT_EQ(port.lastError(), serial_failure::kLineLost);
   port.setPortOpen(false);
   EXPECT_FALSE(port.portOpen());
@@ -265,9 +301,9 @@ void runEventLoop(int ms) {
 
 TEST_F(QtSerialServiceTest, AHungUpLineIsClosedOnceWithoutSpinning) {
   openSlot2();
-  QByteArray received;
+  std::string received;
   int lost = 0;
-  port.setReceiveHandler([&] { received += port.input(); });
+  port.setReceiveHandler([&] { received += textOf(port.input()); });
   port.setLineLostHandler([&] {
     ++lost;
     EXPECT_FALSE(port.portOpen()) << "closed before the handler runs";

@@ -1,4 +1,4 @@
-#include "link/report_descriptor.h"
+#include "backends/hidapi/report_descriptor.h"
 
 #include <gtest/gtest.h>
 

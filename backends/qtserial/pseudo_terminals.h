@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QString>
-#include <QStringList>
+#include <string>
+#include <vector>
 
 namespace mv4700 {
 
@@ -9,10 +9,10 @@ namespace mv4700 {
 // slot reaches and that are none of `own` (the caller's own terminals), in
 // number order. The system's port list leaves pseudo-terminals out, so a
 // reader on one (an emulated reader) is found only when it is named.
-QStringList unsearchedPseudoTerminals(const QStringList& own,
-                                      const QString& folder = QStringLiteral("/dev/pts"));
+std::vector<std::string> unsearchedPseudoTerminals(const std::vector<std::string>& own,
+                                                   const std::string& folder = "/dev/pts");
 
 // The terminals on standard input, output and error, as device paths.
-QStringList ownTerminals();
+std::vector<std::string> ownTerminals();
 
 }  // namespace mv4700

@@ -1,11 +1,10 @@
+#include "backends/hidapi/usb_port_chain.h"
+
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
+#include <filesystem>
 
-#include "link/usb_port_chain.h"
-#include "tests/support/qt_printers.h"
+#include "tests/backends/temporary_dir.h"
 
 namespace mv4700 {
 namespace {
@@ -13,7 +12,7 @@ namespace {
 // A sysfs tree as the kernel lays it out: /sys/class/hidraw/NODE/device
 // links into the device's place on the bus.
 TEST(UsbPortChain, IsTheDeepestBusPortDirectoryAboveTheNode) {
-  QTemporaryDir sys;
+  testing::TemporaryDir sys;
   ASSERT_TRUE(sys.isValid());
   struct Case {
     const char* node;
@@ -25,19 +24,21 @@ TEST(UsbPortChain, IsTheDeepestBusPortDirectoryAboveTheNode) {
        "3-1.4.2"},
       {"hidraw5", "virtual/misc/uhid/0003:10C4:84B7.0005", ""},
       {"hidraw6", "", ""},
+      // Only whole bus-port names count: not "1-", "1-2.", "a1-2" or "1-2.x".
+      {"hidraw7", "usb1/1-/1-2./a1-2/1-2.x/0003:10C4:84B7.0007", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.node);
-    const QString nodeDir = sys.filePath(QStringLiteral("class/hidraw/") + c.node);
-    ASSERT_TRUE(QDir().mkpath(nodeDir));
+    const std::filesystem::path nodeDir = sys.filePath("class/hidraw/") + c.node;
+    ASSERT_TRUE(std::filesystem::create_directories(nodeDir));
     if (*c.device) {
-      const QString device = sys.filePath(QStringLiteral("devices/") + c.device);
-      ASSERT_TRUE(QDir().mkpath(device));
-      ASSERT_TRUE(QFile::link(device, nodeDir + "/device"));
+      const std::filesystem::path device = sys.filePath("devices/") + c.device;
+      ASSERT_TRUE(std::filesystem::create_directories(device));
+      std::filesystem::create_directory_symlink(device, nodeDir / "device");
     }
-    EXPECT_EQ(usbPortChain(QStringLiteral("/dev/") + c.node, sys.path()), c.chain);
+    EXPECT_EQ(usbPortChain(std::string("/dev/") + c.node, sys.path()), c.chain);
   }
-  EXPECT_EQ(usbPortChain(QString(), sys.path()), "");
+  EXPECT_EQ(usbPortChain("", sys.path()), "");
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "link/hid_hidapi.h"
+#include "backends/hidapi/hid_hidapi.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +24,7 @@ TEST(HidapiLibrary, SearchWithoutReaderEndsWithTheNoDeviceLine) {
                                        "No TQ-4700 connected on USB port! "}));
   EXPECT_EQ(shared.linkState, link_state::kErr);
   EXPECT_EQ(usb.hidDevice, 0u);
-  EXPECT_TRUE(hid.lastOpenDenied().isEmpty());
+  EXPECT_TRUE(hid.lastOpenDenied().empty());
 }
 
 TEST(HidapiLibrary, UnknownHandlesFailWithoutTouchingTheBuffer) {

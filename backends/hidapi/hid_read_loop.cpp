@@ -1,4 +1,4 @@
-#include "link/hid_read_loop.h"
+#include "backends/hidapi/hid_read_loop.h"
 
 #include <algorithm>
 #include <array>

@@ -2,9 +2,9 @@
 
 #include <memory>
 
+#include "backends/hidapi/hid_hidapi.h"
+#include "backends/qtserial/serial_qt.h"
 #include "bench/bench_devices.h"
-#include "link/hid_hidapi.h"
-#include "link/serial_qt.h"
 #include "seams/clock.h"
 
 namespace mv4700 {
@@ -22,7 +22,7 @@ inline BenchDevices productBenchDevices() {
   };
   devices.port = [](const QString& onlyPath, int slot) -> std::unique_ptr<SerialService> {
     auto port = std::make_unique<QtSerialService>();
-    if (!onlyPath.isEmpty()) port->setOnlyPort(onlyPath, slot);
+    if (!onlyPath.isEmpty()) port->setOnlyPort(onlyPath.toStdString(), slot);
     return port;
   };
   devices.clock = [] { return std::make_unique<SteadyClock>(); };

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "backends/hidapi/report_descriptor.h"
 #include "link/hid_library.h"
 #include "link/reader_filter.h"
-#include "link/report_descriptor.h"
 
 struct hid_device_;
 
@@ -39,10 +39,10 @@ class HidapiLibrary final : public HidLibrary {
                                         std::uint32_t& bytesReturned) override;
   std::uint8_t Close(HidHandle device) override;
   void FlushBuffers(HidHandle device) override;
-  QString lastOpenDenied() const override;
-  QString devicePath(HidHandle device) const override;
-  QString deviceLocation(HidHandle device) const override;
-  QString locationAt(std::uint32_t index) const override;
+  std::string lastOpenDenied() const override;
+  std::string devicePath(HidHandle device) const override;
+  std::string deviceLocation(HidHandle device) const override;
+  std::string locationAt(std::uint32_t index) const override;
   // Only the reader at this hidraw path counts (a front end told which device
   // to use), followed by its port chain when it comes back on another node;
   // empty: every matching interface.
@@ -51,8 +51,8 @@ class HidapiLibrary final : public HidLibrary {
  private:
   // A device as enumerated: where it is and where it is plugged in.
   struct Interface {
-    QString path;
-    QString location;
+    std::string path;
+    std::string location;
     bool keyboardOrMouse = false;
   };
   struct OpenDevice {
@@ -70,7 +70,7 @@ class HidapiLibrary final : public HidLibrary {
   std::vector<Interface> listed_;  // the last count's devices: Open's index points here
   std::map<HidHandle, OpenDevice> open_;
   HidHandle nextHandle_ = 1;  // handles are never reused, so a stale one finds nothing
-  QString denied_;
+  std::string denied_;
   ReaderFilter filter_;
 };
 

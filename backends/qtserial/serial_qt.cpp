@@ -1,18 +1,23 @@
-#include "link/serial_qt.h"
+#include "backends/qtserial/serial_qt.h"
 
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include <QFileInfo>
 #include <QMetaObject>
 #include <QSerialPortInfo>
+#include <QString>
+#include <array>
 #include <cerrno>
 #include <ctime>
+#include <filesystem>
+#include <string_view>
+#include <system_error>
 #include <utility>
 
-#include "link/com_slots.h"
+#include "backends/qtserial/com_slots.h"
 #include "link/serial_failures.h"
+#include "seams/text.h"
 
 namespace mv4700 {
 
@@ -28,6 +33,21 @@ timespec sleepFor(double seconds) {
   return {whole, static_cast<long>((seconds - static_cast<double>(whole)) * 1e9)};
 }
 
+// Where Qt and the core meet: a device path is UTF-8 text in the core.
+QString qtPath(const std::string& path) {
+  return QString::fromStdString(path);
+}
+std::string corePath(const QString& path) {
+  return path.toStdString();
+}
+
+// The device a path leads to, after symlinks; empty when there is none.
+std::string canonicalPath(const std::string& path) {
+  std::error_code error;
+  const std::filesystem::path device = std::filesystem::canonical(path, error);
+  return error ? std::string() : device.string();
+}
+
 struct LineSettings {
   qint32 baud = 0;
   QSerialPort::Parity parity = QSerialPort::NoParity;
@@ -35,49 +55,62 @@ struct LineSettings {
   QSerialPort::StopBits stopBits = QSerialPort::OneStop;
 };
 
-// "9600,n,8,1": baud, parity letter, data bits, stop bits.
-std::optional<LineSettings> parseSettings(const QString& text) {
-  const QStringList parts = text.split(QLatin1Char(','));
-  if (parts.size() != 4) return std::nullopt;
-  LineSettings s;
-  bool ok = false;
-  s.baud = parts[0].trimmed().toInt(&ok);
-  if (!ok || s.baud <= 0) return std::nullopt;
+// The four fields of a settings text, blanks around each removed.
+std::optional<std::array<std::string, 4>> settingsFields(const std::string& text) {
+  std::array<std::string, 4> fields;
+  std::size_t from = 0;
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    const std::size_t comma = text.find(',', from);
+    if ((comma == std::string::npos) != (i == fields.size() - 1)) return std::nullopt;
+    fields[i] = trimmed(std::string_view(text).substr(from, comma - from));
+    from = comma + 1;
+  }
+  return fields;
+}
 
-  const QString parity = parts[1].trimmed().toLower();
-  if (parity == u"n")
+// "9600,n,8,1": baud, parity letter, data bits, stop bits.
+std::optional<LineSettings> parseSettings(const std::string& text) {
+  const std::optional<std::array<std::string, 4>> parts = settingsFields(text);
+  if (!parts) return std::nullopt;
+  LineSettings s;
+  const std::optional<int> baud = parseInt((*parts)[0]);
+  if (!baud || *baud <= 0) return std::nullopt;
+  s.baud = *baud;
+
+  const std::string parity = toUpperAscii((*parts)[1]);
+  if (parity == "N")
     s.parity = QSerialPort::NoParity;
-  else if (parity == u"e")
+  else if (parity == "E")
     s.parity = QSerialPort::EvenParity;
-  else if (parity == u"o")
+  else if (parity == "O")
     s.parity = QSerialPort::OddParity;
-  else if (parity == u"m")
+  else if (parity == "M")
     s.parity = QSerialPort::MarkParity;
-  else if (parity == u"s")
+  else if (parity == "S")
     s.parity = QSerialPort::SpaceParity;
   else
     return std::nullopt;
 
-  const int bits = parts[2].trimmed().toInt(&ok);
-  if (!ok || bits < 5 || bits > 8) return std::nullopt;
-  s.dataBits = static_cast<QSerialPort::DataBits>(bits);
+  const std::optional<int> bits = parseInt((*parts)[2]);
+  if (!bits || *bits < 5 || *bits > 8) return std::nullopt;
+  s.dataBits = static_cast<QSerialPort::DataBits>(*bits);
 
-  const QString stop = parts[3].trimmed();
-  if (stop == u"1")
+  const std::string& stop = (*parts)[3];
+  if (stop == "1")
     s.stopBits = QSerialPort::OneStop;
-  else if (stop == u"1.5")
+  else if (stop == "1.5")
     s.stopBits = QSerialPort::OneAndHalfStop;
-  else if (stop == u"2")
+  else if (stop == "2")
     s.stopBits = QSerialPort::TwoStop;
   else
     return std::nullopt;
   return s;
 }
 
-QStringList systemPortLocations() {
-  QStringList locations;
+std::vector<std::string> systemPortLocations() {
+  std::vector<std::string> locations;
   for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
-    locations << info.systemLocation();
+    locations.push_back(corePath(info.systemLocation()));
   return locations;
 }
 
@@ -177,12 +210,12 @@ void QtSerialService::checkLine() {
   pollfd line{static_cast<int>(port_.handle()), POLLIN, 0};
   if (::poll(&line, 1, 0) <= 0) return;  // a read that found nothing: the line is fine
   if (line.revents & (POLLHUP | POLLERR | POLLNVAL)) return lineLost();
-  const qsizetype before = received_.size();
+  const std::size_t before = received_.size();
   readWaiting(true);
   if (received_.size() > before && handler_) handler_();
 }
 
-void QtSerialService::setSettings(const QString& settings) {
+void QtSerialService::setSettings(const std::string& settings) {
   settings_ = settings;
   if (port_.isOpen()) applySettings();
 }
@@ -221,28 +254,28 @@ void QtSerialService::close() {
 void QtSerialService::open() {
   // A refusal belongs to this open only, not to a slot that has since gone.
   denied_.clear();
-  const std::optional<QString> listed = listedComPorts();
+  const std::optional<std::string> listed = listedComPorts();
   // Listing the system's ports takes milliseconds and a search opens 64
   // slots: list them when a pass starts at COM1, and keep that list for the
   // pass and for the port it finds.
   if (!onlyPort_ && !listed && (commPort_ == 1 || !systemPorts_))
     systemPorts_ = systemPortLocations();
-  const QString path = onlyPort_
-                           ? (commPort_ == onlySlot_ ? *onlyPort_ : QString())
-                           : comSlotPath(commPort_, listed, listed ? QStringList() : *systemPorts_);
+  const std::string path =
+      onlyPort_
+          ? (commPort_ == onlySlot_ ? *onlyPort_ : std::string())
+          : comSlotPath(commPort_, listed, listed ? std::vector<std::string>() : *systemPorts_);
   // Open the device itself, so that a by-id link and its target share one lock file.
-  const QString device = path.isEmpty() ? QString() : QFileInfo(path).canonicalFilePath();
-  if (device.isEmpty()) return fail(QSerialPort::DeviceNotFoundError);
+  const std::string device = path.empty() ? std::string() : canonicalPath(path);
+  if (device.empty()) return fail(QSerialPort::DeviceNotFoundError);
   if (!applySettings()) return;
 
-  port_.setPortName(device);
+  port_.setPortName(qtPath(device));
   if (!port_.open(QIODevice::ReadWrite)) {
     const QSerialPort::SerialPortError error = port_.error();
     fail(error != QSerialPort::NoError ? error : QSerialPort::OpenError);
     // A permission error also means another program holds the lock; only a
     // refused access is worth the hint.
-    if (error == QSerialPort::PermissionError &&
-        ::access(device.toLocal8Bit().constData(), R_OK | W_OK) != 0)
+    if (error == QSerialPort::PermissionError && ::access(device.c_str(), R_OK | W_OK) != 0)
       denied_ = device;
     port_.clearError();
     return;
@@ -262,7 +295,10 @@ void QtSerialService::open() {
 void QtSerialService::takeFromPort() {
   // Bytes the event loop read through the port are older than any still
   // waiting in the driver.
-  if (port_.bytesAvailable() > 0) received_ += port_.readAll();
+  if (port_.bytesAvailable() > 0) {
+    const QByteArray read = port_.readAll();
+    received_.insert(received_.end(), read.begin(), read.end());
+  }
 }
 
 void QtSerialService::readWaiting(bool known) {
@@ -274,11 +310,11 @@ void QtSerialService::readWaiting(bool known) {
     if (::ioctl(fd, FIONREAD, &waiting) != 0) return failFromErrno(QSerialPort::ReadError);
     if (waiting <= 0) return;
   }
-  char chunk[4096];
+  std::uint8_t chunk[4096];
   ssize_t n = 0;
   do {
     n = ::read(fd, chunk, sizeof chunk);
-    if (n > 0) received_.append(chunk, n);
+    if (n > 0) received_.insert(received_.end(), chunk, chunk + n);
   } while (n == sizeof chunk);
   // The port never blocks, so a read that ends the data is a line that hung up.
   if (n == 0) return lineLost();
@@ -316,16 +352,16 @@ void QtSerialService::clearOutBuffer() {
   if (port_.isOpen()) port_.clear(QSerialPort::Output);
 }
 
-void QtSerialService::output(const QByteArray& bytes) {
+void QtSerialService::output(std::span<const std::uint8_t> bytes) {
   if (!port_.isOpen()) return fail(QSerialPort::NotOpenError);
   const int fd = static_cast<int>(port_.handle());
-  const char* data = bytes.constData();
-  qsizetype left = bytes.size();
+  const std::uint8_t* data = bytes.data();
+  std::size_t left = bytes.size();
   while (left > 0) {
-    const ssize_t n = ::write(fd, data, static_cast<size_t>(left));
+    const ssize_t n = ::write(fd, data, left);
     if (n > 0) {
       data += n;
-      left -= n;
+      left -= static_cast<std::size_t>(n);
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
@@ -338,7 +374,7 @@ void QtSerialService::output(const QByteArray& bytes) {
   }
 }
 
-bool QtSerialService::takeExactly(int n, QByteArray& bytes, double waitSeconds) {
+bool QtSerialService::takeExactly(int n, Bytes& bytes, double waitSeconds) {
   if (!port_.isOpen()) {
     if (n != 0) {
       // Nothing will come: sleep out the wait rather than be asked again at once.
@@ -352,18 +388,18 @@ bool QtSerialService::takeExactly(int n, QByteArray& bytes, double waitSeconds) 
   // One sleep for the whole wait, ended by the first byte: a short bound
   // would arm and cancel a timer at the front of the queue on every
   // exchange (a firmware byte frame), which a virtual machine pays dearly.
-  if (received_.size() != n) countWaiting(sleepFor(waitSeconds));
-  if (received_.size() != n) return false;
+  if (static_cast<int>(received_.size()) != n) countWaiting(sleepFor(waitSeconds));
+  if (static_cast<int>(received_.size()) != n) return false;
   // The count has just read all the driver held: the bytes counted are the
   // answer, and asking the driver again would cost a system call an exchange.
   // The buffers change hands, so that an exchange allocates nothing once both
   // have room for a reply.
   bytes.swap(received_);
-  received_.resize(0);
+  received_.clear();
   return true;
 }
 
-QByteArray QtSerialService::input() {
+Bytes QtSerialService::input() {
   if (!port_.isOpen()) {
     fail(QSerialPort::NotOpenError);
     return {};

@@ -1,12 +1,13 @@
 #pragma once
 
 #include <QSerialPort>
-#include <QStringList>
 #include <ctime>
 #include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 
-#include "link/low_latency.h"
+#include "backends/qtserial/low_latency.h"
 #include "link/serial_service.h"
 
 namespace mv4700 {
@@ -17,7 +18,8 @@ namespace mv4700 {
 // received bytes kept here like a driver's input buffer; the receive
 // notification needs the event loop. A device that goes away (the line hangs
 // up, reads fail or end) is noticed by the waits and by the event loop; the
-// event loop then closes the port and raises the line-lost handler.
+// event loop then closes the port and raises the line-lost handler. Qt's
+// types stay inside: the core sees std::string and Bytes.
 class QtSerialService final : public SerialService {
  public:
   explicit QtSerialService(DriverSerialFlags& driverFlags = systemSerialFlags());
@@ -25,31 +27,31 @@ class QtSerialService final : public SerialService {
 
   void setCommPort(int port) override { commPort_ = port; }
   int commPort() const override { return commPort_; }
-  void setSettings(const QString& settings) override;
-  QString settings() const override { return settings_; }
+  void setSettings(const std::string& settings) override;
+  std::string settings() const override { return settings_; }
   void setInputMode(int mode) override { inputMode_ = mode; }
   int inBufferCount() override;
   void clearInBuffer() override;
   void clearOutBuffer() override;
   void setPortOpen(bool open) override;
   bool portOpen() const override { return port_.isOpen(); }
-  void output(const QByteArray& bytes) override;
-  QByteArray input() override;
-  bool takeExactly(int n, QByteArray& bytes, double waitSeconds) override;
+  void output(std::span<const std::uint8_t> bytes) override;
+  Bytes input() override;
+  bool takeExactly(int n, Bytes& bytes, double waitSeconds) override;
   void setReceiveHandler(std::function<void()> handler) override;
   void setLineLostHandler(std::function<void()> handler) override;
   int lastError() const override { return error_; }
   void clearError() override;
   // The last port that refused access; cleared when a port opens.
-  QString lastOpenDenied() const override { return denied_; }
+  std::string lastOpenDenied() const override { return denied_; }
 
   // The device path the port is open on (after symlinks); empty when closed.
-  QString openPath() const override { return port_.isOpen() ? openPath_ : QString(); }
+  std::string openPath() const override { return port_.isOpen() ? openPath_ : std::string(); }
   // COM `slot` (1 unless told) is this port and no other slot is used, in
   // place of MV4700_COM_PORTS and the system's ports (a front end told to use
   // one port, a bench reader found there). The path is taken whole, commas
   // and blanks included.
-  void setOnlyPort(const QString& path, int slot = 1) {
+  void setOnlyPort(const std::string& path, int slot = 1) {
     onlyPort_ = path;
     onlySlot_ = slot;
   }
@@ -74,17 +76,17 @@ class QtSerialService final : public SerialService {
 
   QSerialPort port_;
   int commPort_ = 1;
-  QString settings_ = QStringLiteral("9600,n,8,1");
+  std::string settings_ = "9600,n,8,1";
   int inputMode_ = 0;
   int error_ = 0;
-  QString denied_;
-  QString openPath_;
-  std::optional<QString> onlyPort_;
+  std::string denied_;
+  std::string openPath_;
+  std::optional<std::string> onlyPort_;
   int onlySlot_ = 1;
-  std::optional<QStringList> systemPorts_;  // as listed at the last open of COM1
+  std::optional<std::vector<std::string>> systemPorts_;  // as listed at the last open of COM1
   std::function<void()> handler_;
   std::function<void()> lostHandler_;
-  QByteArray received_;  // read from the driver, not yet taken by input()
+  Bytes received_;  // read from the driver, not yet taken by input()
   LowLatency lowLatency_;
   int opening_ = 0;  // counts the opens, so a late notice never closes a later opening
   bool lost_ = false;

@@ -1,4 +1,4 @@
-#include "link/low_latency.h"
+#include "backends/qtserial/low_latency.h"
 
 #include <linux/serial.h>
 #include <sys/ioctl.h>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QString>
 #include <cstdint>
 #include <mutex>
+#include <string>
 #include <vector>
 
 struct hid_device_;
@@ -18,7 +18,7 @@ namespace mv4700 {
 class HidapiOwner {
  public:
   struct Interface {
-    QString path;  // the hidraw node
+    std::string path;  // the hidraw node
     unsigned short usagePage = 0;
     unsigned short usage = 0;
   };
@@ -27,7 +27,7 @@ class HidapiOwner {
 
   bool ready() const { return initialised_; }
   std::vector<Interface> enumerate(std::uint16_t vid, std::uint16_t pid);
-  hid_device_* open(const QString& path);
+  hid_device_* open(const std::string& path);
   void close(hid_device_* device);
 
   HidapiOwner(const HidapiOwner&) = delete;

@@ -1,4 +1,4 @@
-#include "link/hid_hidapi.h"
+#include "backends/hidapi/hid_hidapi.h"
 
 #include <fcntl.h>
 #include <hidapi.h>
@@ -11,10 +11,10 @@
 #include <cerrno>
 #include <chrono>
 
-#include "link/hid_read_loop.h"
-#include "link/hidapi_owner.h"
+#include "backends/hidapi/hid_read_loop.h"
+#include "backends/hidapi/hidapi_owner.h"
+#include "backends/hidapi/usb_port_chain.h"
 #include "link/path_order.h"
-#include "link/usb_port_chain.h"
 
 namespace mv4700 {
 
@@ -33,8 +33,8 @@ constexpr int kMostReportsFlushed = 64;
 
 // The lengths the device declares in its report descriptor, read from the
 // hidraw node; zero lengths when it cannot be read.
-ReportLengths hidrawReportLengths(const QString& path) {
-  const int fd = ::open(path.toLocal8Bit().constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+ReportLengths hidrawReportLengths(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return {};
   ReportLengths lengths;
   int size = 0;
@@ -48,8 +48,8 @@ ReportLengths hidrawReportLengths(const QString& path) {
   return lengths;
 }
 
-bool accessRefused(const QString& path) {
-  const int fd = ::open(path.toLocal8Bit().constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+bool accessRefused(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
   if (fd >= 0) {
     ::close(fd);
     return false;
@@ -58,8 +58,8 @@ bool accessRefused(const QString& path) {
 }
 
 // The node stays while the device is plugged in; the kernel removes it on unplug.
-bool nodeExists(const QString& path) {
-  return ::access(path.toLocal8Bit().constData(), F_OK) == 0;
+bool nodeExists(const std::string& path) {
+  return ::access(path.c_str(), F_OK) == 0;
 }
 
 // Generic desktop keyboard, keypad or mouse.
@@ -75,7 +75,7 @@ HidapiLibrary::~HidapiLibrary() {
 
 void HidapiLibrary::setOnlyPath(const std::string& path) {
   const std::lock_guard lock(mutex_);
-  filter_.onlyPath(QString::fromStdString(path));
+  filter_.onlyPath(path);
 }
 
 std::vector<HidapiLibrary::Interface> HidapiLibrary::matchingInterfaces(std::uint16_t vid,
@@ -107,9 +107,9 @@ std::uint32_t HidapiLibrary::GetNumHidDevices(std::uint16_t vid, std::uint16_t p
   return static_cast<std::uint32_t>(listed_.size());
 }
 
-QString HidapiLibrary::locationAt(std::uint32_t index) const {
+std::string HidapiLibrary::locationAt(std::uint32_t index) const {
   const std::lock_guard lock(mutex_);
-  return index < listed_.size() ? listed_[index].location : QString();
+  return index < listed_.size() ? listed_[index].location : std::string();
 }
 
 std::uint8_t HidapiLibrary::Open(HidHandle& device, std::uint32_t index, std::uint16_t /*vid*/,
@@ -141,21 +141,21 @@ std::uint8_t HidapiLibrary::Open(HidHandle& device, std::uint32_t index, std::ui
   return kOk;
 }
 
-QString HidapiLibrary::lastOpenDenied() const {
+std::string HidapiLibrary::lastOpenDenied() const {
   const std::lock_guard lock(mutex_);
   return denied_;
 }
 
-QString HidapiLibrary::devicePath(HidHandle device) const {
+std::string HidapiLibrary::devicePath(HidHandle device) const {
   const std::lock_guard lock(mutex_);
   const auto it = open_.find(device);
-  return it == open_.end() ? QString() : it->second.identity.path;
+  return it == open_.end() ? std::string() : it->second.identity.path;
 }
 
-QString HidapiLibrary::deviceLocation(HidHandle device) const {
+std::string HidapiLibrary::deviceLocation(HidHandle device) const {
   const std::lock_guard lock(mutex_);
   const auto it = open_.find(device);
-  return it == open_.end() ? QString() : it->second.identity.location;
+  return it == open_.end() ? std::string() : it->second.identity.location;
 }
 
 HidapiLibrary::OpenDevice* HidapiLibrary::find(HidHandle device) {
@@ -195,7 +195,7 @@ std::uint8_t HidapiLibrary::GetInputReport_Interrupt(HidHandle device, std::uint
   if (open == nullptr || buffer == nullptr) return kFailed;
   const std::uint32_t wanted = std::min(numReports, bufferSize / kReportLength);
   hid_device* handle = open->handle;
-  const QString path = open->identity.path;
+  const std::string path = open->identity.path;
   // hidapi hands over an unnumbered report without its id byte, and gives up
   // its wait when a signal arrives; the loop waits on until the deadline.
   const ReadResult result =

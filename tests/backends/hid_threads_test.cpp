@@ -6,9 +6,9 @@
 #include <thread>
 #include <vector>
 
+#include "backends/hidapi/hid_hidapi.h"
 #include "commands/commands.h"
 #include "link/device_session.h"
-#include "link/hid_hidapi.h"
 #include "sim/sim_hid.h"
 #include "sim/sim_serial.h"
 #include "tests/support/recording_status_box.h"
@@ -20,7 +20,7 @@ namespace {
 constexpr int kThreads = 4;
 
 TEST(HidThreads, EmulatedReadersReadFromSeveralThreadsEachGetTheirOwnAnswers) {
-  std::vector<QString> versions(kThreads);
+  std::vector<std::string> versions(kThreads);
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([t, &versions] {
@@ -36,7 +36,7 @@ TEST(HidThreads, EmulatedReadersReadFromSeveralThreadsEachGetTheirOwnAnswers) {
     });
   }
   for (std::thread& thread : threads) thread.join();
-  for (int t = 0; t < kThreads; ++t) EXPECT_EQ(versions[t], QString("V%1").arg(t));
+  for (int t = 0; t < kThreads; ++t) EXPECT_EQ(versions[t], "V" + std::to_string(t));
 }
 
 TEST(HidThreads, TheProductLibraryEnumeratesAndOpensFromAnyThread) {
@@ -54,7 +54,7 @@ TEST(HidThreads, TheProductLibraryEnumeratesAndOpensFromAnyThread) {
           }
           HidHandle none = 0;
           EXPECT_NE(hid->Open(none, count, kReaderVendorId, kReaderProductId, 0), 0);
-          EXPECT_TRUE(hid->devicePath(none).isEmpty());
+          EXPECT_TRUE(hid->devicePath(none).empty());
         }
       }
     });

@@ -11,8 +11,8 @@
 #include <csignal>
 #include <thread>
 
+#include "backends/hidapi/hid_read_loop.h"
 #include "link/hid_library.h"
-#include "link/hid_read_loop.h"
 
 namespace mv4700 {
 namespace {

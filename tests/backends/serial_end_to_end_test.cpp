@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
+#include "backends/qtserial/serial_qt.h"
 #include "link/serial_link.h"
-#include "link/serial_qt.h"
 #include "seams/clock.h"
-#include "tests/link/core_application.h"
+#include "tests/backends/core_application.h"
 #include "tests/support/recording_status_box.h"
 #include "tests/support/simulated_reader.h"
 
@@ -13,7 +14,7 @@ namespace {
 class SerialEndToEnd : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { testing::ensureCoreApplication(); }
-  void TearDown() override { qunsetenv("MV4700_COM_PORTS"); }
+  void TearDown() override { ::unsetenv("MV4700_COM_PORTS"); }
 };
 
 TEST_F(SerialEndToEnd, TheSearchFindsTheEmulatorAtItsBaudOnItsSlot) {
@@ -31,7 +32,7 @@ TEST_F(SerialEndToEnd, TheSearchFindsTheEmulatorAtItsBaudOnItsSlot) {
     testing::SimulatedReader reader(MV4700_SIM_PATH,
                                     {"--model", c.model, "--baud", QString::number(c.baud)});
     ASSERT_FALSE(reader.path().isEmpty()) << "mv4700-sim did not start";
-    qputenv("MV4700_COM_PORTS", (",," + reader.path()).toLocal8Bit());
+    ::setenv("MV4700_COM_PORTS", (",," + reader.path()).toStdString().c_str(), 1);
     QtSerialService port;
     testing::RecordingStatusBox status;
     SteadyClock clock;
@@ -46,10 +47,10 @@ TEST_F(SerialEndToEnd, TheSearchFindsTheEmulatorAtItsBaudOnItsSlot) {
     EXPECT_EQ(serial.baudIndex, c.baudIndex);
     EXPECT_EQ(shared.newModel, c.model == "new");
     EXPECT_TRUE(port.portOpen());
-    EXPECT_EQ(port.openPath(), reader.path());
+    EXPECT_EQ(port.openPath(), reader.path().toStdString());
 
     // The port stays usable for the command that follows: identify once more.
-    serial.txBytes = QByteArray("\x1B\x00", 2);
+    serial.txBytes = {0x1B, 0x00};
     serial.sendTxBytes();
     serial.Comwait(10, 1.0f);
     EXPECT_EQ(serial.rxDone, 1);

@@ -1,4 +1,4 @@
-#include "link/hidapi_owner.h"
+#include "backends/hidapi/hidapi_owner.h"
 
 #include <hidapi.h>
 
@@ -22,17 +22,16 @@ std::vector<HidapiOwner::Interface> HidapiOwner::enumerate(std::uint16_t vid, st
   const std::lock_guard lock(mutex_);
   hid_device_info* list = hid_enumerate(vid, pid);
   for (const hid_device_info* info = list; info != nullptr; info = info->next) {
-    if (info->path != nullptr)
-      found.push_back({QString::fromLocal8Bit(info->path), info->usage_page, info->usage});
+    if (info->path != nullptr) found.push_back({info->path, info->usage_page, info->usage});
   }
   hid_free_enumeration(list);
   return found;
 }
 
-hid_device* HidapiOwner::open(const QString& path) {
+hid_device* HidapiOwner::open(const std::string& path) {
   if (!initialised_) return nullptr;
   const std::lock_guard lock(mutex_);
-  return hid_open_path(path.toLocal8Bit().constData());
+  return hid_open_path(path.c_str());
 }
 
 void HidapiOwner::close(hid_device* device) {
