@@ -5,7 +5,9 @@
 #include "link/hid_library.h"
 #include "link/serial_service.h"
 #include "seams/clock.h"
+#include "seams/qt_bridge.h"  // Bridge for ListedReader and the reply text; goes when link/ speaks std::string.
 #include "seams/status_box.h"
+#include "seams/text.h"
 
 namespace mv4700 {
 
@@ -13,25 +15,19 @@ BackendsFor pinnedBackends(const BenchDevices& devices) {
   return [devices](const ListedReader& reader) {
     ReaderBackends b;
     b.clock = devices.clock();
-    b.hid = devices.hid(reader.usb ? reader.path : QString());
-    b.serial = devices.port(reader.usb ? QString() : reader.path, reader.comPort);
+    b.hid = devices.hid(reader.usb ? str(reader.path) : std::string());
+    b.serial = devices.port(reader.usb ? std::string() : str(reader.path), reader.comPort);
     return b;
   };
 }
 
-std::vector<BenchReader> searchBench(const BenchDevices& devices, const BenchSearch& search) {
-  const std::unique_ptr<HidLibrary> hid = devices.hid(QString());
-  return findBenchReaders(
-      *hid, [&devices] { return devices.port(QString(), 0); }, devices.clock, search);
-}
-
-QString benchReaderVersion(const BenchReader& reader, const BackendsFor& backends) {
+std::string benchReaderVersion(const BenchReader& reader, const BackendsFor& backends) {
   const ReaderBackends b = backends(reader.where);
   SilentStatusBox quiet;
   DeviceSession session(*b.hid, *b.serial, quiet, *b.clock);
   pinToReader(session, reader.where);
   if (readConfirmedVersion(session) != Outcome::Done) return {};
-  return session.replyText.trimmed();
+  return trimmed(str(session.replyText));
 }
 
 }  // namespace mv4700

@@ -9,7 +9,9 @@
 #include "firmware/fwupdate.h"
 #include "link/device_session.h"
 #include "seams/dialogs.h"
+#include "seams/qt_bridge.h"  // Bridge for the verdict and difference lines; goes when settings/ and firmware/ speak std::string.
 #include "seams/status_box.h"
+#include "seams/text.h"
 #include "settings/plain_fields.h"
 
 namespace mv4700 {
@@ -19,9 +21,7 @@ namespace {
 // The answer the operator gave once for the whole bench.
 class AnsweredOk final : public Dialogs {
  public:
-  Answer show(Icon, Buttons, const std::string&, const std::string&) override {
-    return Answer::Ok;
-  }
+  Answer show(Icon, Buttons, const std::string&, const std::string&) override { return Answer::Ok; }
 };
 
 PlainFields copyOf(const SettingsFields& fields) {
@@ -36,15 +36,15 @@ PlainFields copyOf(const SettingsFields& fields) {
   return copy;
 }
 
-void say(DeviceSession& session, const QString& line) {
+void say(DeviceSession& session, const std::string& line) {
   session.status.printLine(line);
   session.status.refresh();
 }
 
 // After the flash: the reader's program answers with the image's version.
-Outcome checkFlashedVersion(DeviceSession& session, const QString& expected) {
-  const FlashVerdict verdict = awaitFlashedVersion(session, expected);
-  say(session, flashVerdictLine(verdict, expected));
+Outcome checkFlashedVersion(DeviceSession& session, const FirmwareImage& image) {
+  const FlashVerdict verdict = awaitFlashedVersion(session, image.fwText);
+  say(session, str(flashVerdictLine(verdict, image.fwText)));
   return verdict.kind == FlashVerdict::Kind::Verified ? Outcome::Done : Outcome::Failed;
 }
 
@@ -54,8 +54,8 @@ ReaderJob writeSettingsJob(const SettingsFields& fields) {
   const auto written = std::make_shared<const PlainFields>(copyOf(fields));
   return [written](DeviceSession& session, TransferWatch&) {
     const VerifiedWrite result = writeVerifiedSettings(session, *written);
-    for (const FieldDifference& d : result.differences) say(session, differenceLine(d));
-    if (result.compared && result.differences.isEmpty()) say(session, verifiedLine());
+    for (const FieldDifference& d : result.differences) say(session, str(differenceLine(d)));
+    if (result.compared && result.differences.empty()) say(session, str(verifiedLine()));
     return ReaderJobResult{result.outcome, 0};
   };
 }
@@ -70,7 +70,7 @@ ReaderJob resetJob() {
   return [](DeviceSession& session, TransferWatch&) {
     AnsweredOk confirmed;
     const VerifiedWrite result = resetVerifiedSettings(session, confirmed);
-    for (const FieldDifference& d : result.differences) say(session, differenceLine(d));
+    for (const FieldDifference& d : result.differences) say(session, str(differenceLine(d)));
     return ReaderJobResult{result.outcome, 0};
   };
 }
@@ -81,18 +81,15 @@ ReaderJob flashJob(const FirmwareImage& image) {
     const auto own = std::make_unique<FirmwareImage>(*checked);
     Outcome outcome = flashCheckedImage(session, *own, &watch);
     if (outcome == Outcome::Done && !watch.stopRequested())
-      outcome = checkFlashedVersion(session, checked->fwText);
+      outcome = checkFlashedVersion(session, *checked);
     return ReaderJobResult{outcome, 0};
   };
 }
 
-QString benchSummary(int readers, int done, int failed, int declined) {
-  QString line = QStringLiteral("%1 %2: %3 done, %4 failed")
-                     .arg(readers)
-                     .arg(readers == 1 ? QStringLiteral("reader") : QStringLiteral("readers"))
-                     .arg(done)
-                     .arg(failed);
-  if (declined > 0) line += QStringLiteral(", %1 declined").arg(declined);
+std::string benchSummary(int readers, int done, int failed, int declined) {
+  std::string line = decimalText(readers) + (readers == 1 ? " reader: " : " readers: ") +
+                     decimalText(done) + " done, " + decimalText(failed) + " failed";
+  if (declined > 0) line += ", " + decimalText(declined) + " declined";
   return line;
 }
 

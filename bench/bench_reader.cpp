@@ -1,10 +1,13 @@
 #include "bench/bench_reader.h"
 
+#include "seams/qt_bridge.h"  // Bridge for ListedReader's path; goes when link/ speaks std::string.
+#include "seams/text.h"
+
 namespace mv4700 {
 
-QString benchReaderName(const ListedReader& reader) {
-  if (reader.usb) return QStringLiteral("USB ") + reader.path;
-  return QStringLiteral("RS232 COM%1 %2").arg(reader.comPort).arg(reader.path).trimmed();
+std::string benchReaderName(const ListedReader& reader) {
+  if (reader.usb) return "USB " + str(reader.path);
+  return trimmed("RS232 COM" + decimalText(reader.comPort) + ' ' + str(reader.path));
 }
 
 }  // namespace mv4700

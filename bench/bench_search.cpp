@@ -2,33 +2,53 @@
 
 #include "bench/parallel_probe.h"
 #include "link/device_session.h"
+#include "link/hid_library.h"
 #include "link/serial_service.h"
 #include "seams/clock.h"
+#include "seams/qt_bridge.h"  // Bridge for listReaders' hints and chains; goes when link/ speaks std::string.
 #include "seams/status_box.h"
 
 namespace mv4700 {
 
-std::vector<BenchReader> findBenchReaders(
-    HidLibrary& hid, const std::function<std::unique_ptr<SerialService>()>& makePort,
-    const std::function<std::unique_ptr<Clock>()>& makeClock, const BenchSearch& search,
-    QStringList* hints) {
+namespace {
+
+std::vector<ListedReader> listUsbReaders(HidLibrary& hid, const BenchDevices& devices,
+                                         const BenchSearch& search,
+                                         std::vector<std::string>* hints) {
+  const std::unique_ptr<SerialService> unused = devices.port({}, 0);
+  const std::unique_ptr<Clock> clock = devices.clock();
+  SilentStatusBox quiet;
+  DeviceSession session(hid, *unused, quiet, *clock);
+  session.shared.serialSearch = false;
+  std::function<bool(const QString&)> leaveAlone;
+  if (search.skipUsbChain)
+    leaveAlone = [&search](const QString& chain) { return search.skipUsbChain(str(chain)); };
+  QStringList refused;
+  std::vector<ListedReader> found = listReaders(session, hints ? &refused : nullptr, leaveAlone);
+  for (const QString& hint : refused) noteHintOnce(hints, str(hint));
+  return found;
+}
+
+}  // namespace
+
+std::vector<BenchReader> findBenchReaders(HidLibrary& hid, const BenchDevices& devices,
+                                          const BenchSearch& search,
+                                          std::vector<std::string>* hints) {
   std::vector<ListedReader> found;
-  if (search.usb) {
-    const std::unique_ptr<SerialService> unused = makePort();
-    const std::unique_ptr<Clock> clock = makeClock();
-    SilentStatusBox quiet;
-    DeviceSession session(hid, *unused, quiet, *clock);
-    session.shared.serialSearch = false;
-    found = listReaders(session, hints, search.skipUsbChain);
-  }
+  if (search.usb) found = listUsbReaders(hid, devices, search, hints);
   if (search.serial) {
     const std::vector<ListedReader> serial =
-        probeSerialSlots(makePort, makeClock, search.onlyBaudCode, hints, search.skipSlot);
+        probeSerialSlots(devices, search.onlyBaudCode, hints, search.skipSlot);
     found.insert(found.end(), serial.begin(), serial.end());
   }
   std::vector<BenchReader> readers;
   for (const ListedReader& r : found) readers.push_back({r, benchReaderName(r)});
   return readers;
+}
+
+std::vector<BenchReader> searchBench(const BenchDevices& devices, const BenchSearch& search) {
+  const std::unique_ptr<HidLibrary> hid = devices.hid({});
+  return findBenchReaders(*hid, devices, search);
 }
 
 }  // namespace mv4700

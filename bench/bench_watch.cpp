@@ -7,6 +7,7 @@
 #include "bench/worker_thread.h"
 #include "link/reader_presence.h"
 #include "seams/clock.h"
+#include "seams/qt_bridge.h"  // Bridge for ListedReader's port chain; goes when link/ speaks std::string.
 
 namespace mv4700 {
 
@@ -23,9 +24,9 @@ struct Met {
 
 // Who a reader is: a USB reader is its port chain, which it keeps when it
 // comes back on another node after its update; else the name it answers by.
-QString identity(const BenchReader& reader) {
-  if (reader.where.usb && !reader.where.location.isEmpty())
-    return QStringLiteral("USB at ") + reader.where.location;
+std::string identity(const BenchReader& reader) {
+  if (reader.where.usb && !str(reader.where.location).empty())
+    return "USB at " + str(reader.where.location);
   return reader.name;
 }
 
@@ -34,7 +35,7 @@ QString identity(const BenchReader& reader) {
 std::vector<BenchEnd> BenchWatch::watch(const ReaderJob& job, const std::function<bool()>& stop,
                                         double pollSeconds) {
   std::list<Met> met;  // stable addresses: the threads hold their reader and end
-  std::map<QString, Met*> byIdentity;
+  std::map<std::string, Met*> byIdentity;
   std::vector<BenchEnd> ends;
   int started = 0;
   const auto collect = [&](Met& m) {
@@ -48,8 +49,8 @@ std::vector<BenchEnd> BenchWatch::watch(const ReaderJob& job, const std::functio
     for (Met& m : met) {
       collect(m);
       if (m.ended) continue;
-      if (m.reader.where.usb && !m.reader.where.location.isEmpty())
-        busy.usbChains.insert(m.reader.where.location);
+      if (m.reader.where.usb && !str(m.reader.where.location).empty())
+        busy.usbChains.insert(str(m.reader.where.location));
       else if (m.reader.where.usb)
         busy.usb = true;
       else

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QString>
 #include <functional>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "bench/bench_engine.h"
@@ -14,7 +14,7 @@ class Clock;
 // What the watch asks its search to leave alone: the readers it is serving.
 struct BenchBusy {
   std::set<int> serialSlots;
-  std::set<QString> usbChains;  // the port chains of the USB readers being served
+  std::set<std::string> usbChains;  // the port chains of the USB readers being served
   // A USB reader whose port chain is unknown is being served: USB is not
   // enumerated meanwhile.
   bool usb = false;

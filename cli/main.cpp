@@ -7,6 +7,7 @@
 
 #include "cli/cli.h"
 #include "bench/product_bench.h"
+#include "cli/qt_thread_launcher.h"
 #include "link/hid_hidapi.h"
 #include "link/pseudo_terminals.h"
 #include "link/serial_qt.h"
@@ -23,7 +24,7 @@ int main(int argc, char** argv) {
   devices.hidVersion = QString::fromStdString(mv4700::hidapiVersion());
   devices.useOnlyUsbPath = [&hid](const QString& path) { hid.setOnlyPath(path.toStdString()); };
   devices.useOnlySerialPath = [&serial](const QString& path) { serial.setOnlyPort(path); };
-  devices.bench = mv4700::productBenchDevices();
+  devices.bench = mv4700::productBenchDevices(std::make_shared<mv4700::QtThreadLauncher>());
   devices.unsearchedTerminals = [] {
     return mv4700::unsearchedPseudoTerminals(mv4700::ownTerminals());
   };

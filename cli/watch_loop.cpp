@@ -136,7 +136,7 @@ int watchLoop(RunContext& run, Runner runner) {
     run.output.objectLine(
         tallyJson(run.invocation.command, {readers, done, declined, failed}, exitStatus));
   } else {
-    run.output.line(benchSummary(readers, done, failed, declined));
+    run.output.line(QString::fromStdString(benchSummary(readers, done, failed, declined)));
   }
   return exitStatus;
 }

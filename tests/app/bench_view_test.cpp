@@ -14,7 +14,7 @@
 #include "app/form1.h"
 #include "app/tool.h"
 #include "benchview/bench_view.h"
-#include "bench/worker_thread.h"
+#include "benchview/qt_thread_launcher.h"
 #include "link/serial_qt.h"
 #include "seams/clock.h"
 #include "sim/sample_image.h"
@@ -46,15 +46,16 @@ struct Rig {
   }
   BenchDevices devices() {
     BenchDevices d;
-    d.hid = [this](const QString&) -> std::unique_ptr<HidLibrary> {
+    d.hid = [this](const std::string&) -> std::unique_ptr<HidLibrary> {
       return std::make_unique<testing::ForwardingHid>(hid);
     };
-    d.port = [](const QString& path, int slot) -> std::unique_ptr<SerialService> {
+    d.port = [](const std::string& path, int slot) -> std::unique_ptr<SerialService> {
       auto port = std::make_unique<QtSerialService>();
-      if (!path.isEmpty()) port->setOnlyPort(path, slot);
+      if (!path.empty()) port->setOnlyPort(QString::fromStdString(path), slot);
       return port;
     };
     d.clock = [] { return std::make_unique<SteadyClock>(); };
+    d.threads = std::make_shared<QtThreadLauncher>();
     return d;
   }
   QPushButton* button(const char* name) { return view->findChild<QPushButton*>(name); }
@@ -185,7 +186,8 @@ class BenchViewTest : public QObject {
       QVERIFY(r.cell(row, ReaderTable::State).startsWith("failed"));
       QVERIFY(!r.table->cellWidget(row, ReaderTable::Progress));
     }
-    for (const QString& path : r.sim.paths()) QVERIFY2(testing::portOpensAgain(path), qPrintable(path));
+    for (const QString& path : r.sim.paths())
+      QVERIFY2(testing::portOpensAgain(path), qPrintable(path));
   }
 
   // An image that fails the check gets the firmware update's error box and

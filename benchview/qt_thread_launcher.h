@@ -1,0 +1,36 @@
+#pragma once
+
+// Bridge: the launcher belongs beside the Qt serial port it serves; it goes
+// there (one copy for both front ends) when the backends have a folder of
+// their own. cli/qt_thread_launcher.h is the same for mv4700.
+#include <QThread>
+#include <functional>
+#include <memory>
+
+#include "bench/thread_launcher.h"
+
+namespace mv4700 {
+
+// Qt threads, so the Qt serial ports made on them have the event dispatcher
+// they expect.
+class QtThreadLauncher final : public ThreadLauncher {
+ public:
+  std::unique_ptr<LaunchedThread> launch(std::function<void()> work) const override {
+    return std::make_unique<Launched>(std::move(work));
+  }
+
+ private:
+  class Launched final : public LaunchedThread {
+   public:
+    explicit Launched(std::function<void()> work) : thread_(QThread::create(std::move(work))) {
+      thread_->start();
+    }
+    ~Launched() override { join(); }
+    void join() override { thread_->wait(); }
+
+   private:
+    std::unique_ptr<QThread> thread_;
+  };
+};
+
+}  // namespace mv4700
