@@ -1,11 +1,10 @@
 #include "bench/bench_watch.h"
 
-#include <algorithm>
 #include <list>
 #include <map>
 
+#include "bench/serve_once.h"
 #include "bench/worker_thread.h"
-#include "link/reader_presence.h"
 #include "seams/clock.h"
 #include "seams/qt_bridge.h"  // Bridge for ListedReader's port chain; goes when link/ speaks std::string.
 
@@ -13,12 +12,11 @@ namespace mv4700 {
 
 namespace {
 
-// One reader the watch has met, under the name it answers by.
+// One reader the watch serves, under the name it answers by.
 struct Met {
   BenchReader reader;
   BenchEnd end;
   std::unique_ptr<WorkerThread> thread;  // while it is served, and until its end is taken
-  ReaderAbsence absence{0};
   bool ended = false;
 };
 
@@ -35,7 +33,8 @@ std::string identity(const BenchReader& reader) {
 std::vector<BenchEnd> BenchWatch::watch(const ReaderJob& job, const std::function<bool()>& stop,
                                         double pollSeconds) {
   std::list<Met> met;  // stable addresses: the threads hold their reader and end
-  std::map<std::string, Met*> byIdentity;
+  std::map<std::string, std::list<Met>::iterator> byIdentity;
+  std::map<std::string, BenchReader> found;  // the last search's readers
   std::vector<BenchEnd> ends;
   int started = 0;
   const auto collect = [&](Met& m) {
@@ -44,7 +43,8 @@ std::vector<BenchEnd> BenchWatch::watch(const ReaderJob& job, const std::functio
     m.ended = true;
     ends.push_back(m.end);
   };
-  while (!stop()) {
+  WatchSteps steps;
+  steps.search = [&] {
     BenchBusy busy;
     for (Met& m : met) {
       collect(m);
@@ -56,32 +56,26 @@ std::vector<BenchEnd> BenchWatch::watch(const ReaderJob& job, const std::functio
       else
         busy.serialSlots.insert(m.reader.where.comPort);
     }
-    const double now = clock_.seconds();
-    for (const BenchReader& found : search_(busy)) {
-      const auto known = byIdentity.find(identity(found));
-      if (known != byIdentity.end()) {
-        known->second->absence.seen(now);
-        continue;
-      }
-      Met& m = met.emplace_back();
-      m.reader = found;
-      m.absence.seen(now);
-      byIdentity[identity(found)] = &m;
-      m.thread = engine_.start(started++, m.reader, job, m.end);
+    found.clear();
+    std::vector<std::string> identities;
+    for (const BenchReader& reader : search_(busy)) {
+      identities.push_back(identity(reader));
+      found.emplace(identities.back(), reader);
     }
-    // A reader in service is there; one served and absent a while is gone,
-    // and may be served again when it comes back.
-    for (auto it = met.begin(); it != met.end();) {
-      if (!it->ended) it->absence.seen(now);
-      if (it->ended && it->absence.gone(now)) {
-        byIdentity.erase(identity(it->reader));
-        it = met.erase(it);
-      } else {
-        ++it;
-      }
-    }
-    clock_.sleepUntil(now + pollSeconds);
-  }
+    return identities;
+  };
+  steps.serve = [&](const std::string& id) {
+    const auto m = met.insert(met.end(), Met{found.at(id), {}, nullptr, false});
+    byIdentity[id] = m;
+    m->thread = engine_.start(started++, m->reader, job, m->end);
+  };
+  steps.ended = [&](const std::string& id) { return byIdentity.at(id)->ended; };
+  steps.gone = [&](const std::string& id) {
+    met.erase(byIdentity.at(id));
+    byIdentity.erase(id);
+  };
+  steps.stop = stop;
+  serveEachOnce(steps, clock_, pollSeconds);
   for (Met& m : met)
     if (m.thread && !m.ended) {
       m.thread->join();

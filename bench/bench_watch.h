@@ -21,9 +21,10 @@ struct BenchBusy {
 };
 
 // A production line that never stops: every reader that answers is served as
-// soon as it does, while others still run; a reader that has been served is
-// not served again until it has been gone (by ReaderAbsence's rule) and
-// comes back. A reader that restarts after its update is the same reader.
+// soon as it does, while others still run, by the rule every watch follows
+// (serve_once.h): a reader that has been served is not served again until it
+// has been gone and comes back. A reader that restarts after its update is
+// the same reader.
 class BenchWatch {
  public:
   using Search = std::function<std::vector<BenchReader>(const BenchBusy& busy)>;
