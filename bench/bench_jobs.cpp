@@ -9,7 +9,8 @@
 #include "firmware/fwupdate.h"
 #include "link/device_session.h"
 #include "seams/dialogs.h"
-#include "seams/qt_bridge.h"  // Bridge for the verdict and difference lines; goes when settings/ and firmware/ speak std::string.
+// Bridge for the verdict and difference lines; goes when settings/ and firmware/ speak std::string.
+#include "seams/qt_bridge.h"
 #include "seams/status_box.h"
 #include "seams/text.h"
 #include "settings/plain_fields.h"

@@ -3,7 +3,8 @@
 #include "commands/commands.h"
 #include "firmware/first_stage.h"
 #include "seams/dialogs.h"
-#include "seams/qt_bridge.h"  // Bridge for the firmware check's texts; goes when firmware/ speaks std::string.
+// Bridge for the firmware check's texts; goes when firmware/ speaks std::string.
+#include "seams/qt_bridge.h"
 
 namespace mv4700 {
 

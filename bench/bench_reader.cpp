@@ -1,6 +1,7 @@
 #include "bench/bench_reader.h"
 
-#include "seams/qt_bridge.h"  // Bridge for ListedReader's path; goes when link/ speaks std::string.
+// Bridge for ListedReader's path; goes when link/ speaks std::string.
+#include "seams/qt_bridge.h"
 #include "seams/text.h"
 
 namespace mv4700 {

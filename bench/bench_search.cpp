@@ -5,7 +5,8 @@
 #include "link/hid_library.h"
 #include "link/serial_service.h"
 #include "seams/clock.h"
-#include "seams/qt_bridge.h"  // Bridge for listReaders' hints and chains; goes when link/ speaks std::string.
+// Bridge for listReaders' hints and chains; goes when link/ speaks std::string.
+#include "seams/qt_bridge.h"
 #include "seams/status_box.h"
 
 namespace mv4700 {

@@ -6,7 +6,8 @@
 #include "bench/serve_once.h"
 #include "bench/worker_thread.h"
 #include "seams/clock.h"
-#include "seams/qt_bridge.h"  // Bridge for ListedReader's port chain; goes when link/ speaks std::string.
+// Bridge for ListedReader's port chain; goes when link/ speaks std::string.
+#include "seams/qt_bridge.h"
 
 namespace mv4700 {
 

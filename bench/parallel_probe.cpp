@@ -9,7 +9,8 @@
 #include "link/permission_hint.h"
 #include "link/serial_link.h"
 #include "seams/clock.h"
-#include "seams/qt_bridge.h"  // Bridge for the serial link's texts; goes when link/ speaks std::string.
+// Bridge for the serial link's texts; goes when link/ speaks std::string.
+#include "seams/qt_bridge.h"
 #include "seams/status_box.h"
 #include "settings/code_tables.h"
 

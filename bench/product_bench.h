@@ -6,7 +6,8 @@
 #include "link/hid_hidapi.h"
 #include "link/serial_qt.h"
 #include "seams/clock.h"
-#include "seams/qt_bridge.h"  // Bridge for the Qt serial port's path; goes when it takes std::string.
+// Bridge for the Qt serial port's path; goes when it takes std::string.
+#include "seams/qt_bridge.h"
 
 namespace mv4700 {
 
