@@ -8,10 +8,11 @@
 
 namespace mv4700 {
 
-// One function on a thread of the launcher's kind. Its end is also told
-// through an atomic flag, so whatever it wrote is visibly written before
-// join() returns, whichever launcher made the thread (a thread checker does
-// not see every launcher's own wait).
+// One function on a thread of the launcher's kind (the launcher only starts
+// it and need not outlive it). Its end is also told through an atomic flag,
+// so whatever it wrote is visibly written before join() returns, whichever
+// launcher made the thread (a thread checker does not see every launcher's
+// own wait).
 class WorkerThread {
  public:
   WorkerThread(const ThreadLauncher& launcher, std::function<void()> work);
