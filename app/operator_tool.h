@@ -3,6 +3,7 @@
 #include "app/form1.h"
 #include "app/tool.h"
 #include "backends/product_bench.h"
+#include "backends/qtserial/qt_thread_launcher.h"
 
 namespace mv4700 {
 
@@ -11,7 +12,8 @@ namespace mv4700 {
 // closed there when the tool goes), and the bench over the same kind.
 struct OperatorTool {
   Form1 window;
-  Tool tool{window, productBenchDevices(), productBenchDevices()};
+  std::shared_ptr<const ThreadLauncher> qtThreads = std::make_shared<QtThreadLauncher>();
+  Tool tool{window, productBenchDevices(qtThreads), productBenchDevices(qtThreads)};
 };
 
 }  // namespace mv4700

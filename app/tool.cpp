@@ -133,8 +133,8 @@ Tool::Tool(Form1& window, const BenchDevices& devices, BenchDevices bench)
   start(
       [devices] {
         auto b = std::make_unique<Backends>();
-        b->ownHid = devices.hid(QString());
-        b->ownSerial = devices.port(QString(), 0);
+        b->ownHid = devices.hid({});
+        b->ownSerial = devices.port({}, 0);
         b->ownClock = devices.clock();
         b->hid = b->ownHid.get();
         b->serial = b->ownSerial.get();

@@ -6,26 +6,30 @@
 #include "backends/qtserial/serial_qt.h"
 #include "bench/bench_devices.h"
 #include "seams/clock.h"
+// Bridge for the Qt serial port's path; goes when it takes std::string.
+#include "seams/qt_bridge.h"
 
 namespace mv4700 {
 
 // The devices as an operator reaches them: hidapi and the system's serial
 // ports, each bench reader's pinned to that reader's device (an empty path:
-// unpinned, as the main window's own). For the front ends, which link the
-// backends (mv4700_backends); the core never includes it.
-inline BenchDevices productBenchDevices() {
+// unpinned, as the main window's own), on threads of `threads`' kind (the Qt
+// serial port wants an event dispatcher on its thread). For the front ends,
+// which link the backends (mv4700_backends); the core never includes it.
+inline BenchDevices productBenchDevices(std::shared_ptr<const ThreadLauncher> threads) {
   BenchDevices devices;
-  devices.hid = [](const QString& onlyPath) -> std::unique_ptr<HidLibrary> {
+  devices.hid = [](const std::string& onlyPath) -> std::unique_ptr<HidLibrary> {
     auto hid = std::make_unique<HidapiLibrary>();
-    hid->setOnlyPath(onlyPath.toStdString());
+    hid->setOnlyPath(onlyPath);
     return hid;
   };
-  devices.port = [](const QString& onlyPath, int slot) -> std::unique_ptr<SerialService> {
+  devices.port = [](const std::string& onlyPath, int slot) -> std::unique_ptr<SerialService> {
     auto port = std::make_unique<QtSerialService>();
-    if (!onlyPath.isEmpty()) port->setOnlyPort(onlyPath.toStdString(), slot);
+    if (!onlyPath.empty()) port->setOnlyPort(onlyPath, slot);
     return port;
   };
   devices.clock = [] { return std::make_unique<SteadyClock>(); };
+  devices.threads = std::move(threads);
   return devices;
 }
 

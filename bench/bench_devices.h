@@ -1,34 +1,32 @@
 #pragma once
 
-#include <QString>
 #include <functional>
 #include <memory>
-#include <vector>
+#include <string>
 
 #include "bench/bench_engine.h"
-#include "bench/bench_search.h"
+#include "bench/thread_launcher.h"
 
 namespace mv4700 {
 
 // How a front end reaches the devices of a bench. Each call makes new
-// backends, used by one thread alone.
+// backends, used by one thread alone: one that `threads` started.
 struct BenchDevices {
   // The HID library; `onlyPath` non-empty: that device and no other.
-  std::function<std::unique_ptr<HidLibrary>(const QString& onlyPath)> hid;
+  std::function<std::unique_ptr<HidLibrary>(const std::string& onlyPath)> hid;
   // A serial port; `onlyPath` non-empty: COM `slot` is that port and no other
   // slot is used; empty: the COM slots as the system maps them.
-  std::function<std::unique_ptr<SerialService>(const QString& onlyPath, int slot)> port;
+  std::function<std::unique_ptr<SerialService>(const std::string& onlyPath, int slot)> port;
   std::function<std::unique_ptr<Clock>()> clock;
+  // Starts the threads the backends are made and used on.
+  std::shared_ptr<const ThreadLauncher> threads = std::make_shared<StdThreadLauncher>();
 };
 
 // Each reader's own backends, reaching that reader only.
 BackendsFor pinnedBackends(const BenchDevices& devices);
 
-// Every reader on the bench now (see findBenchReaders).
-std::vector<BenchReader> searchBench(const BenchDevices& devices, const BenchSearch& search = {});
-
 // The version text `reader` reports, once two reads agree on it, on backends
 // of its own; empty when it does not answer. Prints nothing.
-QString benchReaderVersion(const BenchReader& reader, const BackendsFor& backends);
+std::string benchReaderVersion(const BenchReader& reader, const BackendsFor& backends);
 
 }  // namespace mv4700

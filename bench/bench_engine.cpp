@@ -4,12 +4,10 @@
 #include <chrono>
 
 #include "bench/reader_status_box.h"
-#include "bench/worker_thread.h"
 #include "link/device_session.h"
 #include "link/hid_library.h"
 #include "link/serial_service.h"
 #include "seams/clock.h"
-#include "seams/qt_bridge.h"
 #include "settings/code_tables.h"
 
 namespace mv4700 {
@@ -33,9 +31,9 @@ class ReaderWatch final : public TransferWatch {
   const std::atomic<bool>& stop_;
 };
 
-std::optional<int> baudCodeOf(const QString& baud) {
+std::optional<int> baudCodeOf(const ListedReader& reader) {
   for (int code : kUsedBaudCodes)
-    if (qt(baudTable()[code]) == baud) return code;
+    if (baudTable()[code] == reader.baud) return code;
   return std::nullopt;
 }
 
@@ -44,7 +42,7 @@ std::optional<int> baudCodeOf(const QString& baud) {
 void pinToReader(DeviceSession& session, const ListedReader& reader) {
   session.shared.usbSearch = reader.usb;
   session.shared.serialSearch = !reader.usb;
-  if (!reader.usb) session.serial.fixedBaudCode = baudCodeOf(qt(reader.baud));
+  if (!reader.usb) session.serial.fixedBaudCode = baudCodeOf(reader);
 }
 
 BenchEnd BenchEngine::serve(int index, const BenchReader& reader, const ReaderJob& job) {
@@ -69,7 +67,7 @@ BenchEnd BenchEngine::serve(int index, const BenchReader& reader, const ReaderJo
 std::unique_ptr<WorkerThread> BenchEngine::start(int index, const BenchReader& reader,
                                                  const ReaderJob& job, BenchEnd& end) {
   return std::make_unique<WorkerThread>(
-      [this, index, &reader, &job, &end] { end = serve(index, reader, job); });
+      threads_, [this, index, &reader, &job, &end] { end = serve(index, reader, job); });
 }
 
 std::vector<BenchEnd> BenchEngine::run(const std::vector<BenchReader>& readers,

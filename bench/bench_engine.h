@@ -5,14 +5,13 @@
 #include <memory>
 #include <vector>
 
-#include "firmware/transfer_watch.h"
 #include "bench/bench_reader.h"
 #include "bench/bench_report.h"
+#include "bench/worker_thread.h"
+#include "firmware/transfer_watch.h"
 #include "seams/outcome.h"
 
 namespace mv4700 {
-
-class WorkerThread;
 
 class Clock;
 class HidLibrary;
@@ -54,8 +53,10 @@ int benchExitStatus(const std::vector<BenchEnd>& ends);
 // costs that reader its own bounded waits; the others go on.
 class BenchEngine {
  public:
-  BenchEngine(BackendsFor backends, BenchReport& report)
-      : backends_(std::move(backends)), report_(report) {}
+  // `threads` starts the readers' threads, of the kind the backends need; it
+  // outlives the engine.
+  BenchEngine(BackendsFor backends, BenchReport& report, const ThreadLauncher& threads)
+      : backends_(std::move(backends)), report_(report), threads_(threads) {}
 
   // Returns once every reader has ended; each one's end, in the given order.
   std::vector<BenchEnd> run(const std::vector<BenchReader>& readers, const ReaderJob& job);
@@ -74,6 +75,7 @@ class BenchEngine {
 
   BackendsFor backends_;
   BenchReport& report_;
+  const ThreadLauncher& threads_;
   std::atomic<bool> stop_{false};
 };
 

@@ -10,6 +10,7 @@
 #include "link/device_session.h"
 #include "seams/dialogs.h"
 #include "seams/status_box.h"
+#include "seams/text.h"
 #include "settings/plain_fields.h"
 
 namespace mv4700 {
@@ -19,9 +20,7 @@ namespace {
 // The answer the operator gave once for the whole bench.
 class AnsweredOk final : public Dialogs {
  public:
-  Answer show(Icon, Buttons, const std::string&, const std::string&) override {
-    return Answer::Ok;
-  }
+  Answer show(Icon, Buttons, const std::string&, const std::string&) override { return Answer::Ok; }
 };
 
 PlainFields copyOf(const SettingsFields& fields) {
@@ -42,9 +41,9 @@ void say(DeviceSession& session, const std::string& line) {
 }
 
 // After the flash: the reader's program answers with the image's version.
-Outcome checkFlashedVersion(DeviceSession& session, const std::string& expected) {
-  const FlashVerdict verdict = awaitFlashedVersion(session, expected);
-  say(session, flashVerdictLine(verdict, expected));
+Outcome checkFlashedVersion(DeviceSession& session, const FirmwareImage& image) {
+  const FlashVerdict verdict = awaitFlashedVersion(session, image.fwText);
+  say(session, flashVerdictLine(verdict, image.fwText));
   return verdict.kind == FlashVerdict::Kind::Verified ? Outcome::Done : Outcome::Failed;
 }
 
@@ -81,18 +80,15 @@ ReaderJob flashJob(const FirmwareImage& image) {
     const auto own = std::make_unique<FirmwareImage>(*checked);
     Outcome outcome = flashCheckedImage(session, *own, &watch);
     if (outcome == Outcome::Done && !watch.stopRequested())
-      outcome = checkFlashedVersion(session, checked->fwText);
+      outcome = checkFlashedVersion(session, *checked);
     return ReaderJobResult{outcome, 0};
   };
 }
 
-QString benchSummary(int readers, int done, int failed, int declined) {
-  QString line = QStringLiteral("%1 %2: %3 done, %4 failed")
-                     .arg(readers)
-                     .arg(readers == 1 ? QStringLiteral("reader") : QStringLiteral("readers"))
-                     .arg(done)
-                     .arg(failed);
-  if (declined > 0) line += QStringLiteral(", %1 declined").arg(declined);
+std::string benchSummary(int readers, int done, int failed, int declined) {
+  std::string line = decimalText(readers) + (readers == 1 ? " reader: " : " readers: ") +
+                     decimalText(done) + " done, " + decimalText(failed) + " failed";
+  if (declined > 0) line += ", " + decimalText(declined) + " declined";
   return line;
 }
 

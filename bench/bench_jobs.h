@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QString>
+#include <string>
 
 #include "bench/bench_engine.h"
 
@@ -29,6 +29,6 @@ ReaderJob flashJob(const FirmwareImage& image);
 
 // "3 readers: 2 done, 1 failed" ("1 reader: ..."), and ", 1 declined" when
 // some were.
-QString benchSummary(int readers, int done, int failed, int declined = 0);
+std::string benchSummary(int readers, int done, int failed, int declined = 0);
 
 }  // namespace mv4700

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QString>
+#include <string>
 #include <vector>
 
 #include "bench/bench_reader.h"
@@ -21,7 +21,7 @@ Outcome confirmBenchReset(Dialogs& dialogs, const std::vector<BenchReader>& read
 // update's error box), then asks once, naming the readers and the image's
 // version text. Done when the operator confirmed; nothing was sent otherwise.
 Outcome confirmBenchImage(FirmwareImage& image, Dialogs& dialogs,
-                          const std::vector<BenchReader>& readers, const QString& filePath);
+                          const std::vector<BenchReader>& readers, const std::string& filePath);
 
 // Asked before the running firmware transfers are stopped; true on OK.
 bool confirmStopTransfers(Dialogs& dialogs);

@@ -1,11 +1,12 @@
 #include "bench/bench_reader.h"
-#include "seams/qt_bridge.h"
+
+#include "seams/text.h"
 
 namespace mv4700 {
 
-QString benchReaderName(const ListedReader& reader) {
-  if (reader.usb) return QStringLiteral("USB ") + qt(reader.path);
-  return QStringLiteral("RS232 COM%1 %2").arg(reader.comPort).arg(qt(reader.path)).trimmed();
+std::string benchReaderName(const ListedReader& reader) {
+  if (reader.usb) return "USB " + reader.path;
+  return trimmed("RS232 COM" + decimalText(reader.comPort) + ' ' + reader.path);
 }
 
 }  // namespace mv4700

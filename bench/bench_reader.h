@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QString>
+#include <string>
 
 #include "link/reader_list.h"
 
@@ -10,10 +10,10 @@ namespace mv4700 {
 // in every line about it.
 struct BenchReader {
   ListedReader where;
-  QString name;
+  std::string name;
 };
 
 // "USB /dev/hidraw3", "RS232 COM2 /dev/ttyUSB1".
-QString benchReaderName(const ListedReader& reader);
+std::string benchReaderName(const ListedReader& reader);
 
 }  // namespace mv4700

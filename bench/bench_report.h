@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QString>
 #include <cstdint>
+#include <string>
 
 #include "seams/outcome.h"
 
@@ -21,8 +21,9 @@ class BenchReport {
  public:
   virtual ~BenchReport() = default;
   virtual void started(int reader) = 0;
-  // One whole status line, as the reader's own status box would show it.
-  virtual void statusLine(int reader, const QString& line) = 0;
+  // One whole status line (UTF-8), as the reader's own status box would show
+  // it.
+  virtual void statusLine(int reader, const std::string& line) = 0;
   virtual void progress(int reader, std::int64_t done, std::int64_t total) = 0;
   virtual void ended(int reader, const BenchEnd& end) = 0;
 };

@@ -1,32 +1,29 @@
 #include "bench/bench_watch.h"
 
-#include <algorithm>
 #include <list>
 #include <map>
 
+#include "bench/serve_once.h"
 #include "bench/worker_thread.h"
-#include "link/reader_presence.h"
 #include "seams/clock.h"
-#include "seams/qt_bridge.h"
 
 namespace mv4700 {
 
 namespace {
 
-// One reader the watch has met, under the name it answers by.
+// One reader the watch serves, under the name it answers by.
 struct Met {
   BenchReader reader;
   BenchEnd end;
   std::unique_ptr<WorkerThread> thread;  // while it is served, and until its end is taken
-  ReaderAbsence absence{0};
   bool ended = false;
 };
 
 // Who a reader is: a USB reader is its port chain, which it keeps when it
 // comes back on another node after its update; else the name it answers by.
-QString identity(const BenchReader& reader) {
+std::string identity(const BenchReader& reader) {
   if (reader.where.usb && !reader.where.location.empty())
-    return QStringLiteral("USB at ") + qt(reader.where.location);
+    return "USB at " + reader.where.location;
   return reader.name;
 }
 
@@ -35,7 +32,8 @@ QString identity(const BenchReader& reader) {
 std::vector<BenchEnd> BenchWatch::watch(const ReaderJob& job, const std::function<bool()>& stop,
                                         double pollSeconds) {
   std::list<Met> met;  // stable addresses: the threads hold their reader and end
-  std::map<QString, Met*> byIdentity;
+  std::map<std::string, std::list<Met>::iterator> byIdentity;
+  std::map<std::string, BenchReader> found;  // the last search's readers
   std::vector<BenchEnd> ends;
   int started = 0;
   const auto collect = [&](Met& m) {
@@ -44,44 +42,39 @@ std::vector<BenchEnd> BenchWatch::watch(const ReaderJob& job, const std::functio
     m.ended = true;
     ends.push_back(m.end);
   };
-  while (!stop()) {
+  WatchSteps steps;
+  steps.search = [&] {
     BenchBusy busy;
     for (Met& m : met) {
       collect(m);
       if (m.ended) continue;
       if (m.reader.where.usb && !m.reader.where.location.empty())
-        busy.usbChains.insert(qt(m.reader.where.location));
+        busy.usbChains.insert(m.reader.where.location);
       else if (m.reader.where.usb)
         busy.usb = true;
       else
         busy.serialSlots.insert(m.reader.where.comPort);
     }
-    const double now = clock_.seconds();
-    for (const BenchReader& found : search_(busy)) {
-      const auto known = byIdentity.find(identity(found));
-      if (known != byIdentity.end()) {
-        known->second->absence.seen(now);
-        continue;
-      }
-      Met& m = met.emplace_back();
-      m.reader = found;
-      m.absence.seen(now);
-      byIdentity[identity(found)] = &m;
-      m.thread = engine_.start(started++, m.reader, job, m.end);
+    found.clear();
+    std::vector<std::string> identities;
+    for (const BenchReader& reader : search_(busy)) {
+      identities.push_back(identity(reader));
+      found.emplace(identities.back(), reader);
     }
-    // A reader in service is there; one served and absent a while is gone,
-    // and may be served again when it comes back.
-    for (auto it = met.begin(); it != met.end();) {
-      if (!it->ended) it->absence.seen(now);
-      if (it->ended && it->absence.gone(now)) {
-        byIdentity.erase(identity(it->reader));
-        it = met.erase(it);
-      } else {
-        ++it;
-      }
-    }
-    clock_.sleepUntil(now + pollSeconds);
-  }
+    return identities;
+  };
+  steps.serve = [&](const std::string& id) {
+    const auto m = met.insert(met.end(), Met{found.at(id), {}, nullptr, false});
+    byIdentity[id] = m;
+    m->thread = engine_.start(started++, m->reader, job, m->end);
+  };
+  steps.ended = [&](const std::string& id) { return byIdentity.at(id)->ended; };
+  steps.gone = [&](const std::string& id) {
+    met.erase(byIdentity.at(id));
+    byIdentity.erase(id);
+  };
+  steps.stop = stop;
+  serveEachOnce(steps, clock_, pollSeconds);
   for (Met& m : met)
     if (m.thread && !m.ended) {
       m.thread->join();

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QString>
 #include <functional>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "bench/bench_engine.h"
@@ -14,16 +14,17 @@ class Clock;
 // What the watch asks its search to leave alone: the readers it is serving.
 struct BenchBusy {
   std::set<int> serialSlots;
-  std::set<QString> usbChains;  // the port chains of the USB readers being served
+  std::set<std::string> usbChains;  // the port chains of the USB readers being served
   // A USB reader whose port chain is unknown is being served: USB is not
   // enumerated meanwhile.
   bool usb = false;
 };
 
 // A production line that never stops: every reader that answers is served as
-// soon as it does, while others still run; a reader that has been served is
-// not served again until it has been gone (by ReaderAbsence's rule) and
-// comes back. A reader that restarts after its update is the same reader.
+// soon as it does, while others still run, by the rule every watch follows
+// (serve_once.h): a reader that has been served is not served again until it
+// has been gone and comes back. A reader that restarts after its update is
+// the same reader.
 class BenchWatch {
  public:
   using Search = std::function<std::vector<BenchReader>(const BenchBusy& busy)>;

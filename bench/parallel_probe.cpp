@@ -1,13 +1,14 @@
 #include "bench/parallel_probe.h"
 
+#include <algorithm>
 #include <array>
+#include <memory>
 
 #include "bench/worker_thread.h"
 #include "link/permission_hint.h"
 #include "link/serial_link.h"
 #include "link/serial_service.h"
 #include "seams/clock.h"
-#include "seams/qt_bridge.h"
 #include "seams/status_box.h"
 
 namespace mv4700 {
@@ -38,10 +39,10 @@ SlotAnswer probeSlot(int port, SerialService& service, Clock& clock,
 
 }  // namespace
 
-std::vector<ListedReader> probeSerialSlots(
-    const std::function<std::unique_ptr<SerialService>()>& makePort,
-    const std::function<std::unique_ptr<Clock>()>& makeClock, std::optional<int> onlyBaudCode,
-    QStringList* hints, const std::function<bool(int slot)>& skip) {
+std::vector<ListedReader> probeSerialSlots(const BenchDevices& devices,
+                                           std::optional<int> onlyBaudCode,
+                                           std::vector<std::string>* hints,
+                                           const std::function<bool(int slot)>& skip) {
   std::array<SlotAnswer, kComSlots> answers;
   std::array<std::unique_ptr<WorkerThread>, kComSlots> threads;
   for (int port = 1; port <= kComSlots; ++port) {
@@ -49,9 +50,9 @@ std::vector<ListedReader> probeSerialSlots(
     SlotAnswer& answer = answers[port - 1];
     // Each slot's port lives and dies on its own thread.
     threads[port - 1] =
-        std::make_unique<WorkerThread>([&answer, port, &makePort, &makeClock, onlyBaudCode] {
-          const std::unique_ptr<SerialService> service = makePort();
-          const std::unique_ptr<Clock> clock = makeClock();
+        std::make_unique<WorkerThread>(*devices.threads, [&answer, port, &devices, onlyBaudCode] {
+          const std::unique_ptr<SerialService> service = devices.port({}, 0);
+          const std::unique_ptr<Clock> clock = devices.clock();
           answer = probeSlot(port, *service, *clock, onlyBaudCode);
         });
   }
@@ -61,12 +62,14 @@ std::vector<ListedReader> probeSerialSlots(
     threads[port - 1]->join();
     const SlotAnswer& answer = answers[port - 1];
     if (answer.reader) found.push_back(*answer.reader);
-    if (hints && !answer.denied.empty()) {
-      const QString hint = qt(serialPermissionHint(answer.denied));
-      if (!hints->contains(hint)) *hints << hint;
-    }
+    if (!answer.denied.empty()) noteHintOnce(hints, serialPermissionHint(answer.denied));
   }
   return found;
+}
+
+void noteHintOnce(std::vector<std::string>* hints, const std::string& hint) {
+  if (hints && !hint.empty() && std::find(hints->begin(), hints->end(), hint) == hints->end())
+    hints->push_back(hint);
 }
 
 }  // namespace mv4700

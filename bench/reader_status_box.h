@@ -17,7 +17,7 @@ class ReaderStatusBox final : public StatusBox {
   void clear() override;
   void printLine(const std::string& text = {}) override;
   using StatusBox::printLine;
-  void printOpen(const std::string& text) override { open_ += QString::fromStdString(text); }
+  void printOpen(const std::string& text) override { open_ += text; }
   using StatusBox::printOpen;
   void refresh() override {}
   void refreshAll() override {}
@@ -28,7 +28,7 @@ class ReaderStatusBox final : public StatusBox {
  private:
   BenchReport& report_;
   int reader_;
-  QString open_;
+  std::string open_;
 };
 
 }  // namespace mv4700

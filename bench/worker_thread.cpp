@@ -2,13 +2,11 @@
 
 namespace mv4700 {
 
-WorkerThread::WorkerThread(std::function<void()> work) {
-  thread_.reset(QThread::create([this, work = std::move(work)] {
-    work();
-    done_.store(true, std::memory_order_release);
-  }));
-  thread_->start();
-}
+WorkerThread::WorkerThread(const ThreadLauncher& launcher, std::function<void()> work)
+    : thread_(launcher.launch([this, work = std::move(work)] {
+        work();
+        done_.store(true, std::memory_order_release);
+      })) {}
 
 bool WorkerThread::finished() const {
   return done_.load(std::memory_order_acquire);
@@ -16,8 +14,8 @@ bool WorkerThread::finished() const {
 
 void WorkerThread::join() {
   if (!thread_) return;
-  thread_->wait();
-  // Read after the wait, so it is true; the pair tells a thread checker too.
+  thread_->join();
+  // Read after the join, so it is true; the pair tells a thread checker too.
   [[maybe_unused]] const bool done = done_.load(std::memory_order_acquire);
   thread_.reset();
 }

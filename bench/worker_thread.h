@@ -1,19 +1,21 @@
 #pragma once
 
-#include <QThread>
 #include <atomic>
 #include <functional>
 #include <memory>
 
+#include "bench/thread_launcher.h"
+
 namespace mv4700 {
 
-// A QThread that runs one function: a Qt thread, so the serial ports made on
-// it have the event dispatcher they expect. Its end is also told through an
-// atomic flag, so whatever it wrote is visibly written before join() returns
-// (Qt's own wait happens where thread checkers cannot see it).
+// One function on a thread of the launcher's kind (the launcher only starts
+// it and need not outlive it). Its end is also told through an atomic flag,
+// so whatever it wrote is visibly written before join() returns, whichever
+// launcher made the thread (a thread checker does not see every launcher's
+// own wait).
 class WorkerThread {
  public:
-  explicit WorkerThread(std::function<void()> work);
+  WorkerThread(const ThreadLauncher& launcher, std::function<void()> work);
   ~WorkerThread() { join(); }
   WorkerThread(const WorkerThread&) = delete;
   WorkerThread& operator=(const WorkerThread&) = delete;
@@ -25,7 +27,7 @@ class WorkerThread {
 
  private:
   std::atomic<bool> done_{false};
-  std::unique_ptr<QThread> thread_;
+  std::unique_ptr<LaunchedThread> thread_;
 };
 
 }  // namespace mv4700

@@ -8,6 +8,7 @@
 
 #include "bench/bench_jobs.h"
 #include "bench/bench_questions.h"
+#include "bench/bench_search.h"
 #include "bench/worker_thread.h"
 #include "chooser/file_chooser.h"
 #include "firmware/firmware_image.h"
@@ -60,7 +61,9 @@ void BenchView::flashImage(const QString& filePath) {
   const std::vector<int> rows = table_->chosenRows();
   if (rows.empty() || running_) return;
   const auto image = std::make_unique<FirmwareImage>();
-  if (confirmBenchImage(*image, links_.dialogs, readersOf(rows), filePath) != Outcome::Done) return;
+  if (confirmBenchImage(*image, links_.dialogs, readersOf(rows), filePath.toStdString()) !=
+      Outcome::Done)
+    return;
   run(rows, flashJob(*image), true);
 }
 
@@ -107,12 +110,14 @@ void BenchView::poll() {
   if (running_ || search_ || !isVisible()) return;
   const QStringList known = table_->namesWithVersion();
   const BenchDevices devices = links_.devices;
-  search_ = std::make_unique<WorkerThread>([this, known, devices] {
+  search_ = std::make_unique<WorkerThread>(*devices.threads, [this, known, devices] {
     const std::vector<BenchReader> found = searchBench(devices);
     const BackendsFor backends = pinnedBackends(devices);
     QStringList versions;
     for (const BenchReader& r : found)
-      versions << (known.contains(r.name) ? QString() : benchReaderVersion(r, backends));
+      versions << (known.contains(QString::fromStdString(r.name))
+                       ? QString()
+                       : QString::fromStdString(benchReaderVersion(r, backends)));
     QMetaObject::invokeMethod(
         this, [this, found, versions] { searched(found, versions); }, Qt::QueuedConnection);
   });
@@ -179,8 +184,9 @@ void BenchView::start(const std::vector<int>& rows, ReaderJob job, bool transfer
   showLog();
   showSummary();
   stop_->setEnabled(transfer);
-  engine_ = std::make_unique<BenchEngine>(pinnedBackends(links_.devices), report_);
-  conductor_ = std::make_unique<WorkerThread>([this] {
+  engine_ = std::make_unique<BenchEngine>(pinnedBackends(links_.devices), report_,
+                                          *links_.devices.threads);
+  conductor_ = std::make_unique<WorkerThread>(*links_.devices.threads, [this] {
     engine_->run(commandReaders_, job_);
     QMetaObject::invokeMethod(
         this, [this] { finished(); }, Qt::QueuedConnection);
@@ -246,7 +252,7 @@ void BenchView::showLog() {
 
 void BenchView::showSummary() {
   const int readers = static_cast<int>(commandRows_.size());
-  summary_->setText(benchSummary(readers, done_, failed_) +
+  summary_->setText(QString::fromStdString(benchSummary(readers, done_, failed_)) +
                     QStringLiteral(", %1 s").arg(seconds_, 0, 'f', 1));
 }
 

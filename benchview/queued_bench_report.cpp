@@ -12,8 +12,8 @@ void QueuedBenchReport::started(int reader) {
   post([this, reader] { receiver_.started(reader); });
 }
 
-void QueuedBenchReport::statusLine(int reader, const QString& line) {
-  post([this, reader, line] { receiver_.statusLine(reader, line); });
+void QueuedBenchReport::statusLine(int reader, const std::string& line) {
+  post([this, reader, text = QString::fromStdString(line)] { receiver_.statusLine(reader, text); });
 }
 
 void QueuedBenchReport::progress(int reader, std::int64_t done, std::int64_t total) {

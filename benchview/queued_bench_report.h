@@ -24,7 +24,8 @@ class QueuedBenchReport final : public BenchReport {
       : window_(&window), receiver_(std::move(receiver)) {}
 
   void started(int reader) override;
-  void statusLine(int reader, const QString& line) override;
+  // The line arrives in UTF-8 and goes on as a QString.
+  void statusLine(int reader, const std::string& line) override;
   void progress(int reader, std::int64_t done, std::int64_t total) override;
   void ended(int reader, const BenchEnd& end) override;
 

@@ -34,7 +34,7 @@ ReaderTable::ReaderTable(QTableWidget& table) : table_(table) {
 }
 
 void ReaderTable::follow(const std::vector<BenchReader>& found, const QStringList& versions) {
-  std::set<QString> present;
+  std::set<std::string> present;
   for (const BenchReader& r : found) present.insert(r.name);
   for (int row = count() - 1; row >= 0; --row) {
     if (present.count(reader(row).name) || rows_[static_cast<std::size_t>(row)].held) continue;
@@ -66,7 +66,7 @@ QStringList ReaderTable::namesWithVersion() const {
   for (int row = 0; row < count(); ++row) {
     const QTableWidgetItem* item = table_.item(row, Version);
     if (item && !item->text().isEmpty() && !rows_[static_cast<std::size_t>(row)].versionStale)
-      names << reader(row).name;
+      names << QString::fromStdString(reader(row).name);
   }
   return names;
 }

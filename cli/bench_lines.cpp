@@ -67,7 +67,8 @@ void BenchLines::started(int reader) {
   rows_[reader].running = true;
 }
 
-void BenchLines::statusLine(int reader, const QString& line) {
+void BenchLines::statusLine(int reader, const std::string& utf8Line) {
+  const QString line = QString::fromStdString(utf8Line);
   const std::lock_guard<std::mutex> lock(mutex_);
   Row& row = rows_[reader];
   if (!terminal_) {
@@ -148,7 +149,8 @@ int BenchLines::tally(const std::vector<BenchEnd>& ends) {
     output_.objectLine(
         tallyJson(command_, {static_cast<int>(ends.size()), done, declined, failed}, status));
   } else {
-    output_.line(benchSummary(static_cast<int>(ends.size()), done, failed, declined));
+    output_.line(QString::fromStdString(
+        benchSummary(static_cast<int>(ends.size()), done, failed, declined)));
   }
   drawRows();
   return status;

@@ -46,7 +46,7 @@ class BenchLines final : public BenchReport {
   int tally(const std::vector<BenchEnd>& ends);
 
   void started(int reader) override;
-  void statusLine(int reader, const QString& line) override;
+  void statusLine(int reader, const std::string& line) override;
   void progress(int reader, std::int64_t done, std::int64_t total) override;
   void ended(int reader, const BenchEnd& end) override;
 

@@ -10,6 +10,7 @@
 #include "backends/qtserial/pseudo_terminals.h"
 #include "backends/qtserial/serial_qt.h"
 #include "cli/cli.h"
+#include "backends/qtserial/qt_thread_launcher.h"
 #include "seams/clock.h"
 
 int main(int argc, char** argv) {
@@ -25,7 +26,7 @@ int main(int argc, char** argv) {
   devices.useOnlySerialPath = [&serial](const QString& path) {
     serial.setOnlyPort(path.toStdString());
   };
-  devices.bench = mv4700::productBenchDevices();
+  devices.bench = mv4700::productBenchDevices(std::make_shared<mv4700::QtThreadLauncher>());
   devices.unsearchedTerminals = [] {
     QStringList terminals;
     for (const std::string& path : mv4700::unsearchedPseudoTerminals(mv4700::ownTerminals()))

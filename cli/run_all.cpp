@@ -137,15 +137,15 @@ int runAll(RunContext& run) {
     BenchSearch s = search;
     if (busy) {
       s.usb = !busy->usb;
-      s.skipUsbChain = [chains = busy->usbChains](const QString& chain) {
+      s.skipUsbChain = [chains = busy->usbChains](const std::string& chain) {
         return chains.count(chain) > 0;
       };
       s.skipSlot = [busySlots = busy->serialSlots](int slot) { return busySlots.count(slot) > 0; };
     }
-    QStringList hints;
-    std::vector<BenchReader> readers = findBenchReaders(
-        devices.hid, [&] { return devices.bench.port({}, 0); }, devices.bench.clock, s, &hints);
-    for (const QString& hint : hints) {
+    std::vector<std::string> hints;
+    std::vector<BenchReader> readers = findBenchReaders(devices.hid, devices.bench, s, &hints);
+    for (const std::string& each : hints) {
+      const QString hint = QString::fromStdString(each);
       if (hinted.contains(hint)) continue;
       hinted.insert(hint);
       lines.note(hint);
@@ -173,7 +173,7 @@ int runAll(RunContext& run) {
   const BackendsFor backends = [&](const ListedReader& r) {
     ReaderBackends b = pinned(r);
     threadReader = ThreadReader{b.hid.get(), b.serial.get(), b.clock.get()};
-    lines.name(BenchLines::current(), benchReaderName(r), readerJson(r));
+    lines.name(BenchLines::current(), QString::fromStdString(benchReaderName(r)), readerJson(r));
     return b;
   };
   const ReaderJob job = [&](DeviceSession& session, TransferWatch&) -> ReaderJobResult {
@@ -183,7 +183,7 @@ int runAll(RunContext& run) {
     io.errIsTerminal = lines.bars();  // the bar goes to the reader's own row
     Devices own{*reader.hid, *reader.serial, *reader.clock};
     StreamStatusBox status(
-        [&](const QString& line) { lines.statusLine(index, line); },
+        [&](const QString& line) { lines.statusLine(index, line.toStdString()); },
         [&](std::int64_t done, std::int64_t total) { lines.progress(index, done, total); });
     TerminalDialogs dialogs(io, true, status);
     dialogs.answeredForAll();
@@ -196,7 +196,7 @@ int runAll(RunContext& run) {
     return {exitStatus == exit_status::kDone ? Outcome::Done : Outcome::Failed, exitStatus};
   };
 
-  BenchEngine engine(backends, lines);
+  BenchEngine engine(backends, lines, *devices.bench.threads);
   std::vector<BenchEnd> ends;
   if (!inv.watch) {
     const std::vector<BenchReader> readers = find(nullptr);
@@ -206,8 +206,9 @@ int runAll(RunContext& run) {
     }
     QStringList names;
     for (std::size_t k = 0; k < readers.size(); ++k) {
-      lines.name(static_cast<int>(k), readers[k].name, readerJson(readers[k].where));
-      names << readers[k].name;
+      const QString name = QString::fromStdString(readers[k].name);
+      lines.name(static_cast<int>(k), name, readerJson(readers[k].where));
+      names << name;
     }
     if (!ask(QStringLiteral("On %1 readers: %2.").arg(readers.size()).arg(names.join(u", "))))
       return run.exitStatus(Outcome::Declined);

@@ -62,10 +62,10 @@ std::vector<ListedReader> listedReaders(RunContext& run, QStringList& hints) {
   search.serial = session.shared.serialSearch;
   search.onlyBaudCode = session.serial.fixedBaudCode;
   std::vector<ListedReader> readers;
-  for (const BenchReader& r : findBenchReaders(
-           devices.hid, [&devices] { return devices.bench.port({}, 0); }, devices.bench.clock,
-           search, &hints))
+  std::vector<std::string> refused;
+  for (const BenchReader& r : findBenchReaders(devices.hid, devices.bench, search, &refused))
     readers.push_back(r.where);
+  for (const std::string& hint : refused) hints << QString::fromStdString(hint);
   return readers;
 }
 

@@ -1,8 +1,9 @@
 #include "cli/watch_loop.h"
 
 #include <QJsonObject>
-#include <ctime>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "bench/bench_jobs.h"
 #include "cli/exit_status.h"
@@ -12,6 +13,8 @@
 #include "cli/signals.h"
 #include "cli/stream_status_box.h"
 #include "cli/terminal_dialogs.h"
+#include "bench/bench_jobs.h"
+#include "bench/serve_once.h"
 #include "link/device_session.h"
 #include "link/reader_list.h"
 #include "link/reader_presence.h"
@@ -22,25 +25,7 @@ namespace mv4700::cli {
 
 namespace {
 
-constexpr long kPollPauseMs = 300;
-
-// Polls until whether a reader answers is `present` (for absence: gone by
-// ReaderAbsence's rule); false when Ctrl+C came first.
-bool waitFor(ReaderPresence& presence, bool present, Clock& clock) {
-  ReaderAbsence absence(clock.seconds());
-  while (InterruptCatcher::count() == 0) {
-    const bool answers = presence.readerAnswers();
-    if (present && answers) return true;
-    if (!present) {
-      const double now = clock.seconds();
-      if (answers) absence.seen(now);
-      if (absence.gone(now)) return true;
-    }
-    const timespec pause{0, kPollPauseMs * 1'000'000L};
-    ::nanosleep(&pause, nullptr);
-  }
-  return false;
-}
+constexpr double kPollSeconds = 0.3;
 
 QString resultWord(int status, bool declined) {
   if (status == exit_status::kDone && declined) return QStringLiteral("declined");
@@ -81,6 +66,7 @@ int watchLoop(RunContext& run, Runner runner) {
   int readers = 0;
   int done = 0;
   int declined = 0;
+  bool usage = false;
   // The input is read and checked, and the question asked, once before the
   // first reader is awaited: bad input or a question that cannot be asked
   // ends at once, with nothing sent.
@@ -88,10 +74,15 @@ int watchLoop(RunContext& run, Runner runner) {
   const int firstNumber = run.invocation.command == u"read" && !run.invocation.file.isEmpty()
                               ? highestNumberedFile(run.invocation.file) + 1
                               : 1;
-  while (true) {
-    run.status.note(QStringLiteral("mv4700: waiting for a reader (Ctrl+C ends)..."));
-    if (!waitFor(presence, true, clock)) break;
-
+  const auto stop = [&] { return usage || InterruptCatcher::count() != 0 || run.output.failed(); };
+  // One reader at a time: whichever answers is the reader.
+  const std::string kTheReader = "the reader";
+  WatchSteps steps;
+  steps.search = [&]() -> std::vector<std::string> {
+    if (presence.readerAnswers()) return {kTheReader};
+    return {};
+  };
+  steps.serve = [&](const std::string&) {
     ++readers;
     run.readerNumber = firstNumber + readers - 1;
     run.lastOutcome = Outcome::Done;
@@ -100,7 +91,10 @@ int watchLoop(RunContext& run, Runner runner) {
     const double start = clock.seconds();
     const int status = runner(run);
     run.status.finish();
-    if (status == exit_status::kUsage) return status;
+    if (status == exit_status::kUsage) {
+      usage = true;
+      return;
+    }
     const bool wasDeclined = status == exit_status::kDone && run.lastOutcome == Outcome::Declined;
     if (wasDeclined)
       ++declined;
@@ -119,11 +113,16 @@ int watchLoop(RunContext& run, Runner runner) {
                           .arg(linkText(found), resultWord(status, wasDeclined))
                           .arg(seconds, 0, 'f', 1));
     }
-
-    if (InterruptCatcher::count() != 0 || run.output.failed()) break;
-    run.status.note(QStringLiteral("mv4700: take the reader away..."));
-    if (!waitFor(presence, false, clock)) break;
-  }
+    if (!stop()) run.status.note(QStringLiteral("mv4700: take the reader away..."));
+  };
+  steps.ended = [](const std::string&) { return true; };
+  steps.gone = [&](const std::string&) {
+    run.status.note(QStringLiteral("mv4700: waiting for a reader (Ctrl+C ends)..."));
+  };
+  steps.stop = stop;
+  run.status.note(QStringLiteral("mv4700: waiting for a reader (Ctrl+C ends)..."));
+  serveEachOnce(steps, clock, kPollSeconds);
+  if (usage) return exit_status::kUsage;
 
   const int failed = readers - done - declined;
   const int exitStatus = failed > 0     ? exit_status::kReaderFailed
@@ -133,7 +132,7 @@ int watchLoop(RunContext& run, Runner runner) {
     run.output.objectLine(
         tallyJson(run.invocation.command, {readers, done, declined, failed}, exitStatus));
   } else {
-    run.output.line(benchSummary(readers, done, failed, declined));
+    run.output.line(QString::fromStdString(benchSummary(readers, done, failed, declined)));
   }
   return exitStatus;
 }

@@ -20,8 +20,6 @@ import sys
 
 LEFT_OUT = {"tests", "benchmarks", "fuzz", "build", "docs", "dist", "scripts"}
 WINDOW_FOLDERS = {"app", "benchview", "chooser", "widgets"}
-# Standard C++ only: these build for every platform the tool runs on.
-STANDARD_CPP_FOLDERS = {"seams", "settings", "link", "commands", "firmware", "testmode", "fileaction"}
 # The emulator's files that need a Linux pseudo-terminal; the rest of sim/ is
 # standard C++ too.
 SIM_LINUX_ONLY = {"pty_line", "pty_server", "reader_on_pty", "slave_link", "sim_main"}
@@ -31,6 +29,8 @@ QT_BRIDGES = {"seams/qt_bridge.h", "seams/status_box.h", "seams/dialogs.h"}  # Q
 QT_HEADER = re.compile(r"^Q[A-Za-z]*(/|$)")
 FRONT_END_FOLDERS = WINDOW_FOLDERS | {"cli"}
 CORE_FOLDERS = {"seams", "settings", "link", "commands", "firmware", "testmode", "fileaction", "bench"}
+# The core is standard C++ only: it builds for every platform the tool runs on.
+STANDARD_CPP_FOLDERS = CORE_FOLDERS
 BACKENDS = "backends"
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 

@@ -13,6 +13,7 @@
 
 #include "app/form1.h"
 #include "app/tool.h"
+#include "backends/qtserial/qt_thread_launcher.h"
 #include "backends/qtserial/serial_qt.h"
 #include "bench/worker_thread.h"
 #include "benchview/bench_view.h"
@@ -46,15 +47,16 @@ struct Rig {
   }
   BenchDevices devices() {
     BenchDevices d;
-    d.hid = [this](const QString&) -> std::unique_ptr<HidLibrary> {
+    d.hid = [this](const std::string&) -> std::unique_ptr<HidLibrary> {
       return std::make_unique<testing::ForwardingHid>(hid);
     };
-    d.port = [](const QString& path, int slot) -> std::unique_ptr<SerialService> {
+    d.port = [](const std::string& path, int slot) -> std::unique_ptr<SerialService> {
       auto port = std::make_unique<QtSerialService>();
-      if (!path.isEmpty()) port->setOnlyPort(path.toStdString(), slot);
+      if (!path.empty()) port->setOnlyPort(path, slot);
       return port;
     };
     d.clock = [] { return std::make_unique<SteadyClock>(); };
+    d.threads = std::make_shared<QtThreadLauncher>();
     return d;
   }
   QPushButton* button(const char* name) { return view->findChild<QPushButton*>(name); }

@@ -46,10 +46,10 @@ struct Rig {
   ~Rig() { qunsetenv("MV4700_COM_PORTS"); }
   BenchDevices devices() {
     BenchDevices d;
-    d.hid = [this](const QString&) -> std::unique_ptr<HidLibrary> {
+    d.hid = [this](const std::string&) -> std::unique_ptr<HidLibrary> {
       return std::make_unique<testing::ForwardingHid>(noUsbReader);
     };
-    d.port = [](const QString&, int) -> std::unique_ptr<SerialService> {
+    d.port = [](const std::string&, int) -> std::unique_ptr<SerialService> {
       return std::make_unique<QtSerialService>();
     };
     d.clock = [] { return std::make_unique<SteadyClock>(); };

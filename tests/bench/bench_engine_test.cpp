@@ -6,9 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <mutex>
+#include <string>
+#include <vector>
 
+#include "backends/qtserial/qt_thread_launcher.h"
 #include "backends/qtserial/serial_qt.h"
 #include "bench/bench_jobs.h"
 #include "bench/bench_search.h"
@@ -29,15 +34,18 @@ namespace mv4700::testing {
 namespace {
 
 TEST(BenchSummaryTest, CountsReadersInWords) {
-  EXPECT_EQ(benchSummary(1, 1, 0), QString("1 reader: 1 done, 0 failed"));
-  EXPECT_EQ(benchSummary(3, 1, 1, 1), QString("3 readers: 1 done, 1 failed, 1 declined"));
+  EXPECT_EQ(benchSummary(1, 1, 0), "1 reader: 1 done, 0 failed");
+  EXPECT_EQ(benchSummary(3, 1, 1, 1), "3 readers: 1 done, 1 failed, 1 declined");
+  EXPECT_EQ(benchSummary(2, 2, 0, 0), "2 readers: 2 done, 0 failed");
 }
 
 // Everything the engine reported, reader by reader.
 class RecordingReport final : public BenchReport {
  public:
   void started(int reader) override { at(reader).started = true; }
-  void statusLine(int reader, const QString& line) override { at(reader).lines << line; }
+  void statusLine(int reader, const std::string& line) override {
+    at(reader).lines.push_back(line);
+  }
   void progress(int reader, std::int64_t done, std::int64_t total) override {
     Reader& r = at(reader);
     r.done = done;
@@ -48,7 +56,7 @@ class RecordingReport final : public BenchReport {
 
   struct Reader {
     bool started = false;
-    QStringList lines;
+    std::vector<std::string> lines;
     std::int64_t done = 0, total = 0;
     std::optional<BenchEnd> end;
   };
@@ -67,13 +75,19 @@ class RecordingReport final : public BenchReport {
   std::map<int, Reader> readers_;
 };
 
-std::vector<BenchReader> findOnSlots(const QStringList& paths, SimHidLibrary* usb = nullptr) {
-  qputenv("MV4700_COM_PORTS", paths.join(u',').toLocal8Bit());
+bool endsWith(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+bool contains(const std::vector<std::string>& lines, const std::string& line) {
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+std::vector<BenchReader> findOnSlots(const QStringList& paths) {
+  ::setenv("MV4700_COM_PORTS", paths.join(u',').toStdString().c_str(), 1);
   SteadyClock clock;
   SimHidLibrary none(clock);
-  return findBenchReaders(
-      usb ? *usb : none, [] { return std::make_unique<QtSerialService>(); },
-      [] { return std::make_unique<SteadyClock>(); }, {});
+  return findBenchReaders(none, productSerialBench(), {});
 }
 
 ReaderJob flashJob(const QString& imagePath) {
@@ -96,36 +110,38 @@ TEST(BenchEngineTest, FlashesEveryReaderAtOnceAndAFaultCostsOnlyItsReader) {
   sim.command("4 loader-stall 10");
   const std::vector<BenchReader> readers = findOnSlots(sim.paths());
   ASSERT_EQ(readers.size(), 4u);
-  const QStringList speeds{"9600", "19200", "57600", "115200"};
+  const std::vector<std::string> speeds{"9600", "19200", "57600", "115200"};
   for (int k = 0; k < 4; ++k) {
-    EXPECT_EQ(QString::fromStdString(readers[k].where.baud), speeds[k]);
-    EXPECT_EQ(readers[k].name, QStringLiteral("RS232 COM%1 %2").arg(k + 1).arg(sim.paths()[k]));
+    EXPECT_EQ(readers[k].where.baud, speeds[k]);
+    EXPECT_EQ(readers[k].name,
+              "RS232 COM" + std::to_string(k + 1) + " " + sim.paths()[k].toStdString());
   }
 
   QTemporaryDir dir;
   RecordingReport report;
-  BenchEngine engine(productPortBackends, report);
+  const QtThreadLauncher qtThreads;
+  BenchEngine engine(productPortBackends, report, qtThreads);
   const std::vector<BenchEnd> ends =
       engine.run(readers, flashJob(sampleImageFile(dir, 300, "FLEET 2")));
   ASSERT_EQ(ends.size(), 4u);
   for (int k = 0; k < 3; ++k) {
     EXPECT_EQ(ends[k].outcome, Outcome::Done) << k;
-    EXPECT_EQ(report.get(k).lines.last(), "4700-01 firmware update Finished!");
+    EXPECT_EQ(report.get(k).lines.back(), "4700-01 firmware update Finished!");
     EXPECT_EQ(report.get(k).done, 300);
   }
   EXPECT_EQ(ends[3].outcome, Outcome::Failed);
   EXPECT_EQ(ends[3].exitStatus, 2);
-  EXPECT_TRUE(report.get(3).lines.last().endsWith("Receive device ACK timeout, Flash abort!"))
-      << report.get(3).lines.last().toStdString();
+  EXPECT_TRUE(endsWith(report.get(3).lines.back(), "Receive device ACK timeout, Flash abort!"))
+      << report.get(3).lines.back();
 
   // Back in their programs at their own speeds, the flashed three report the image's text.
   RecordingReport versions;
-  BenchEngine again(productPortBackends, versions);
+  BenchEngine again(productPortBackends, versions, qtThreads);
   again.run(std::vector<BenchReader>(readers.begin(), readers.begin() + 3),
             [](DeviceSession& session, TransferWatch&) {
               return ReaderJobResult{readVersion(session), 0};
             });
-  for (int k = 0; k < 3; ++k) EXPECT_TRUE(versions.get(k).lines.contains("FLEET 2")) << k;
+  for (int k = 0; k < 3; ++k) EXPECT_TRUE(contains(versions.get(k).lines, "FLEET 2")) << k;
 }
 
 // A stop asked during a parallel flash stops every transfer, each through its
@@ -138,7 +154,8 @@ TEST(BenchEngineTest, AStopEndsEveryTransferWithItsClosingSteps) {
   ASSERT_EQ(readers.size(), 3u);
   QTemporaryDir dir;
   RecordingReport report;
-  BenchEngine engine(productPortBackends, report);
+  const QtThreadLauncher qtThreads;
+  BenchEngine engine(productPortBackends, report, qtThreads);
   report.onProgress = [&engine](std::int64_t done) {
     if (done >= 100) engine.requestStop();
   };

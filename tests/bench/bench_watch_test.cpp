@@ -8,8 +8,10 @@
 #include <QTemporaryDir>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
+#include "backends/qtserial/qt_thread_launcher.h"
 #include "backends/qtserial/serial_qt.h"
 #include "bench/bench_search.h"
 #include "bench/worker_thread.h"
@@ -29,7 +31,7 @@ namespace {
 class CountingReport final : public BenchReport {
  public:
   void started(int) override {}
-  void statusLine(int, const QString&) override {}
+  void statusLine(int, const std::string&) override {}
   void progress(int, std::int64_t, std::int64_t) override {}
   void ended(int, const BenchEnd&) override { ++endedCount; }
   std::atomic<int> endedCount{0};
@@ -50,7 +52,8 @@ TEST(BenchWatchTest, ServesEachReaderOnceUntilItComesBack) {
   SimulatedReader sim(MV4700_SIM_PATH,
                       {"--readers", "2", "--boot-seconds", "1.2", "--link", dir.filePath("port")});
   ASSERT_EQ(sim.paths().size(), 2);
-  qputenv("MV4700_COM_PORTS", (dir.filePath("port1") + u',' + dir.filePath("port2")).toLocal8Bit());
+  ::setenv("MV4700_COM_PORTS",
+           (dir.filePath("port1") + u',' + dir.filePath("port2")).toStdString().c_str(), 1);
   const QString imagePath = dir.filePath("image.bin");
   QFile file(imagePath);
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -58,19 +61,18 @@ TEST(BenchWatchTest, ServesEachReaderOnceUntilItComesBack) {
   file.close();
 
   CountingReport report;
-  BenchEngine engine(productPortBackends, report);
+  const BenchDevices bench = productSerialBench();
+  BenchEngine engine(productPortBackends, report, *bench.threads);
   SteadyClock clock;
   BenchWatch watch(
       engine,
-      [](const BenchBusy& busy) {
+      [&bench](const BenchBusy& busy) {
         SteadyClock searchClock;
         SimHidLibrary noUsb(searchClock);
         BenchSearch search;
         search.usb = false;
         search.skipSlot = [&busy](int slot) { return busy.serialSlots.count(slot) > 0; };
-        return findBenchReaders(
-            noUsb, [] { return std::make_unique<QtSerialService>(); },
-            [] { return std::make_unique<SteadyClock>(); }, search);
+        return findBenchReaders(noUsb, bench, search);
       },
       clock);
   const ReaderJob flash = [&imagePath](DeviceSession& session, TransferWatch& w) {
@@ -81,7 +83,7 @@ TEST(BenchWatchTest, ServesEachReaderOnceUntilItComesBack) {
   };
   std::atomic<bool> stop{false};
   std::vector<BenchEnd> ends;
-  WorkerThread watching([&] {
+  WorkerThread watching(*bench.threads, [&] {
     ends = watch.watch(
         flash, [&stop] { return stop.load(); }, 0.3);
   });

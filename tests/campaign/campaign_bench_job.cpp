@@ -6,7 +6,11 @@
 #include <memory>
 #include <mutex>
 
+#include "backends/qtserial/qt_thread_launcher.h"
 #include "backends/qtserial/serial_qt.h"
+#include "bench/bench_search.h"
+#include "cli/exit_status.h"
+#include "firmware/firmware_image.h"
 #include "bench/bench_devices.h"
 #include "bench/bench_jobs.h"
 #include "bench/bench_questions.h"
@@ -30,9 +34,9 @@ namespace {
 class LinesReport final : public BenchReport {
  public:
   void started(int) override {}
-  void statusLine(int, const QString& line) override {
+  void statusLine(int, const std::string& line) override {
     const std::lock_guard<std::mutex> lock(mutex_);
-    lines_ += line + u'\n';
+    lines_ += QString::fromStdString(line) + u'\n';
   }
   void progress(int, std::int64_t, std::int64_t) override {}
   void ended(int, const BenchEnd&) override {}
@@ -65,7 +69,8 @@ std::optional<ReaderJob> jobFor(Command command, const QString& file,
       return readVersionJob();
     case Command::Flash: {
       const auto image = std::make_unique<FirmwareImage>();
-      if (confirmBenchImage(*image, ok, readers, file) != Outcome::Done) return std::nullopt;
+      if (confirmBenchImage(*image, ok, readers, file.toStdString()) != Outcome::Done)
+        return std::nullopt;
       return flashJob(*image);
     }
     default:
@@ -84,35 +89,36 @@ CommandRun runBenchJob(Command command, const QString& port, const QString& file
                        const std::function<void(double seconds)>& tick) {
   SteadyClock noUsbClock;
   BenchDevices devices;
-  devices.hid = [&noUsbClock](const QString&) -> std::unique_ptr<HidLibrary> {
+  devices.hid = [&noUsbClock](const std::string&) -> std::unique_ptr<HidLibrary> {
     return std::make_unique<SimHidLibrary>(noUsbClock);
   };
-  devices.port = [port](const QString&, int) -> std::unique_ptr<SerialService> {
+  devices.port = [port](const std::string&, int) -> std::unique_ptr<SerialService> {
     auto service = std::make_unique<QtSerialService>();
     service->setOnlyPort(port.toStdString(), 1);
     return service;
   };
   devices.clock = [] { return std::make_unique<SteadyClock>(); };
+  devices.threads = std::make_shared<QtThreadLauncher>();
 
   LinesReport report;
-  BenchEngine engine(pinnedBackends(devices), report);
+  BenchEngine engine(pinnedBackends(devices), report, *devices.threads);
   CommandRun run;
   Outcome outcome = Outcome::Failed;
   QString version;
   QElapsedTimer timer;
   timer.start();
-  WorkerThread bench([&] {
+  WorkerThread bench(*devices.threads, [&] {
     BenchSearch serialOnly;
     serialOnly.usb = false;
     const std::vector<BenchReader> readers = searchBench(devices, serialOnly);
     if (readers.empty()) {
-      report.statusLine(0, QStringLiteral("bench: no reader answered"));
+      report.statusLine(0, "bench: no reader answered");
       outcome = Outcome::NoReader;
       return;
     }
     const std::optional<ReaderJob> job = jobFor(command, file, readers);
     if (!job) {
-      report.statusLine(0, QStringLiteral("bench: the input was refused"));
+      report.statusLine(0, "bench: the input was refused");
       outcome = Outcome::Refused;
       return;
     }

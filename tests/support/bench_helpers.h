@@ -5,8 +5,11 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <memory>
+#include <string>
 
+#include "backends/qtserial/qt_thread_launcher.h"
 #include "backends/qtserial/serial_qt.h"
+#include "bench/bench_devices.h"
 #include "bench/bench_engine.h"
 #include "bench/worker_thread.h"
 #include "seams/clock.h"
@@ -28,11 +31,25 @@ inline ReaderBackends productPortBackends(const ListedReader& reader) {
   return b;
 }
 
+// The product serial ports as the bench's search makes them, on Qt threads as
+// the ports live; no HID library (the search is given its own).
+inline BenchDevices productSerialBench() {
+  BenchDevices devices;
+  devices.port = [](const std::string& path, int slot) -> std::unique_ptr<SerialService> {
+    auto port = std::make_unique<QtSerialService>();
+    if (!path.empty()) port->setOnlyPort(path, slot);
+    return port;
+  };
+  devices.clock = [] { return std::make_unique<SteadyClock>(); };
+  devices.threads = std::make_shared<QtThreadLauncher>();
+  return devices;
+}
+
 // Whether the port at `path` opens at once: nothing holds it any more. Opened
 // on a Qt thread, as the ports live.
 inline bool portOpensAgain(const QString& path) {
   bool opened = false;
-  WorkerThread([&path, &opened] {
+  WorkerThread(QtThreadLauncher(), [&path, &opened] {
     QtSerialService port;
     port.setOnlyPort(path.toStdString());
     port.setCommPort(1);

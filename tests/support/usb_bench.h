@@ -15,12 +15,12 @@ namespace mv4700::testing {
 // nothing. `portClock` runs the empty ports and outlives them.
 inline BenchDevices emulatedUsbBench(const SimHidLibrary& hid, Clock& portClock) {
   BenchDevices devices;
-  devices.hid = [&hid](const QString& onlyPath) -> std::unique_ptr<HidLibrary> {
+  devices.hid = [&hid](const std::string& onlyPath) -> std::unique_ptr<HidLibrary> {
     std::unique_ptr<SimHidLibrary> own = hid.sharing();
-    own->setOnlyPath(onlyPath);
+    own->setOnlyPath(QString::fromStdString(onlyPath));
     return own;
   };
-  devices.port = [&portClock](const QString&, int) -> std::unique_ptr<SerialService> {
+  devices.port = [&portClock](const std::string&, int) -> std::unique_ptr<SerialService> {
     return std::make_unique<SimSerialService>(portClock);
   };
   devices.clock = [] { return std::make_unique<SteadyClock>(); };
