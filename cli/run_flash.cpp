@@ -1,4 +1,3 @@
-#include <QJsonObject>
 #include <memory>
 #include <optional>
 
@@ -15,6 +14,7 @@
 #include "firmware/transfer_watch.h"
 #include "link/device_session.h"
 #include "seams/clock.h"
+#include "seams/qt_bridge.h"
 
 namespace mv4700::cli {
 
@@ -71,14 +71,15 @@ class FlashWatch final : public TransferWatch {
 };
 
 // After an update the reader must say it holds the image: exit 0 means that.
-int verifyFlashed(RunContext& run, const QString& expected) {
-  const FlashVerdict verdict = awaitFlashedVersion(run.session, expected);
-  QJsonObject& json = run.output.fields();
-  json[QStringLiteral("verified")] = verdict.kind == FlashVerdict::Kind::Verified;
-  if (verdict.kind != FlashVerdict::Kind::Verified) json[QStringLiteral("expected")] = expected;
-  if (verdict.kind == FlashVerdict::Kind::Mismatch)
-    json[QStringLiteral("reported")] = verdict.reported;
-  run.output.line(flashVerdictLine(verdict, expected));
+// Bridge: the image's version and the verdict are still Qt text; the qt()
+// and str() calls go when they are not.
+int verifyFlashed(RunContext& run, const std::string& expected) {
+  const FlashVerdict verdict = awaitFlashedVersion(run.session, qt(expected));
+  Json& json = run.output.fields();
+  json["verified"] = verdict.kind == FlashVerdict::Kind::Verified;
+  if (verdict.kind != FlashVerdict::Kind::Verified) json["expected"] = expected;
+  if (verdict.kind == FlashVerdict::Kind::Mismatch) json["reported"] = str(verdict.reported);
+  run.output.line(str(flashVerdictLine(verdict, qt(expected))));
   return verdict.kind == FlashVerdict::Kind::Verified ? exit_status::kDone
                                                       : exit_status::kReaderFailed;
 }
@@ -91,20 +92,19 @@ int runFlash(RunContext& run) {
   FlashWatch watch(run, run.io.errIsTerminal);
   const Outcome outcome =
       run.invocation.rescue
-          ? Fwrescue(run.session, *image, run.dialogs, run.invocation.file, &watch)
-          : Fwupdate(run.session, *image, run.dialogs, run.invocation.file, &watch);
+          ? Fwrescue(run.session, *image, run.dialogs, qt(run.invocation.file), &watch)
+          : Fwupdate(run.session, *image, run.dialogs, qt(run.invocation.file), &watch);
   run.status.finish();
   if (watch.stopped()) {
-    run.status.note(watch.erasing()
-                        ? QStringLiteral("mv4700: firmware update stopped; the reader has no "
-                                         "working program until an update finishes.")
-                        : QStringLiteral("mv4700: stopped before the erase; the reader keeps "
-                                         "its program."));
-    run.output.fields()[QStringLiteral("stopped")] = true;
+    run.status.note(watch.erasing() ? "mv4700: firmware update stopped; the reader has no "
+                                      "working program until an update finishes."
+                                    : "mv4700: stopped before the erase; the reader keeps "
+                                      "its program.");
+    run.output.fields()["stopped"] = true;
     return exit_status::kInterrupted;
   }
   if (outcome != Outcome::Done) return run.exitStatus(outcome);
-  return verifyFlashed(run, image->fwText);
+  return verifyFlashed(run, str(image->fwText));
 }
 
 }  // namespace mv4700::cli

@@ -3,6 +3,7 @@
 #include "cli/run_context.h"
 #include "cli/terminal_dialogs.h"
 #include "commands/verified_write.h"
+#include "seams/qt_bridge.h"
 
 namespace mv4700::cli {
 
@@ -10,8 +11,9 @@ namespace mv4700::cli {
 // reset's own answer is not judged.
 int runReset(RunContext& run) {
   const VerifiedWrite result = resetVerifiedSettings(run.session, run.dialogs);
-  for (const FieldDifference& d : result.differences) run.output.line(differenceLine(d));
-  if (!result.differences.isEmpty()) return exit_status::kReaderFailed;
+  // Bridge: the difference lines are still Qt text; goes when they are not.
+  for (const FieldDifference& d : result.differences) run.output.line(str(differenceLine(d)));
+  if (!result.differences.empty()) return exit_status::kReaderFailed;
   return run.exitStatus(result.outcome);
 }
 

@@ -2,14 +2,17 @@
 #include "cli/run_context.h"
 #include "commands/confirmed_version.h"
 #include "link/device_session.h"
+#include "seams/qt_bridge.h"
 
 namespace mv4700::cli {
 
 int runVersion(RunContext& run) {
   const Outcome outcome = readConfirmedVersion(run.session);
   if (outcome == Outcome::Done) {
-    run.output.line(run.session.replyText);
-    run.output.fields()[QStringLiteral("version")] = run.session.replyText;
+    // Bridge: the session's reply is still Qt text; goes when it is not.
+    const std::string version = str(run.session.replyText);
+    run.output.line(version);
+    run.output.fields()["version"] = version;
   }
   return run.exitStatus(outcome);
 }

@@ -1,6 +1,3 @@
-#include <QJsonArray>
-#include <QJsonObject>
-
 #include "cli/exit_status.h"
 #include "cli/output.h"
 #include "cli/run_context.h"
@@ -9,6 +6,7 @@
 #include "cli/terminal_dialogs.h"
 #include "commands/commands.h"
 #include "commands/verified_write.h"
+#include "seams/qt_bridge.h"
 #include "settings/field_differences.h"
 #include "settings/plain_fields.h"
 #include "settings/settings_file.h"
@@ -17,15 +15,17 @@ namespace mv4700::cli {
 
 namespace {
 
-// What the read back found, on standard output and in the JSON.
+// What the read back found, on standard output and in the JSON. Bridge: the
+// differences are still Qt text; the str() calls go when they are not.
 void showComparison(RunContext& run, const VerifiedWrite& result) {
-  QJsonArray json;
+  Json json = Json::array();
   for (const FieldDifference& d : result.differences) {
-    run.output.line(differenceLine(d));
-    json.append(QJsonObject{{"field", d.key}, {"written", d.written}, {"read", d.read}});
+    run.output.line(str(differenceLine(d)));
+    json.push_back(
+        Json::object({{"field", str(d.key)}, {"written", str(d.written)}, {"read", str(d.read)}}));
   }
-  run.output.fields()[QStringLiteral("differences")] = json;
-  if (result.differences.isEmpty()) run.output.line(verifiedLine());
+  run.output.fields()["differences"] = json;
+  if (result.differences.empty()) run.output.line(str(verifiedLine()));
 }
 
 }  // namespace
@@ -33,16 +33,16 @@ void showComparison(RunContext& run, const VerifiedWrite& result) {
 int runWrite(RunContext& run) {
   // The file is read before the reader is searched: a bad file sends nothing.
   PlainFields fields;
-  const Outcome loaded = Loadsettings(run.invocation.file, fields, run.status, run.dialogs);
+  const Outcome loaded = Loadsettings(qt(run.invocation.file), fields, run.status, run.dialogs);
   run.status.refresh();
   if (loaded != Outcome::Done) return run.exitStatus(loaded);
-  run.output.fields()[QStringLiteral("settings")] = settingsJson(fields);
+  run.output.fields()["settings"] = settingsJson(fields);
 
   if (!run.invocation.verify) return run.exitStatus(writeSettings(run.session, fields));
   // Read back at any speed: a written baud code moves the reader to another.
   const VerifiedWrite result = writeVerifiedSettings(run.session, fields);
   if (result.compared) showComparison(run, result);
-  if (!result.differences.isEmpty()) return exit_status::kReaderFailed;
+  if (!result.differences.empty()) return exit_status::kReaderFailed;
   return run.exitStatus(result.outcome);
 }
 
