@@ -6,6 +6,12 @@
 
 namespace mv4700::cli {
 
+namespace {
+
+constexpr char32_t kReplacement = 0xFFFD;
+
+}  // namespace
+
 OptionWords::OptionWords(std::span<const std::string> words,
                          std::span<const OptionRow* const> options)
     : options_(options) {
@@ -30,6 +36,15 @@ OptionWords::OptionWords(std::span<const std::string> words,
       bool valueFound = false;
       for (std::size_t pos = 1; pos < letters.size(); ++pos) {
         name = utf8(letters[pos]);
+        if (letters[pos] > 0xFFFF) {
+          // Read as two halves of UTF-16, as the letters always were: each
+          // is named as the replacement character.
+          name = utf8(kReplacement);
+          found(name);
+          found(name);
+          fault = true;
+          continue;
+        }
         if (!found(name)) {
           fault = true;
           continue;
