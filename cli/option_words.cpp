@@ -21,59 +21,60 @@ OptionWords::OptionWords(std::span<const std::string> words,
     const std::string& word = words[i];
     if (onlyPositional) {
       positional_.push_back(word);
+    } else if (word == "--") {
+      onlyPositional = true;
     } else if (word.starts_with("--")) {
-      if (word.size() == 2) {
-        onlyPositional = true;
-        continue;
-      }
       const std::string rest = word.substr(2);
       const std::string name = rest.substr(0, rest.find('='));
       if (!found(name) || !readValue(name, word, words, i)) fault = true;
     } else if (word.starts_with('-') && word.size() > 1) {
-      // Letter by letter, until one takes a value or an '=' ends the switches.
-      const std::u32string letters = characters(word);
-      std::string name;
-      bool valueFound = false;
-      for (std::size_t pos = 1; pos < letters.size(); ++pos) {
-        name = utf8(letters[pos]);
-        if (letters[pos] > 0xFFFF) {
-          // Read as two halves of UTF-16, as the letters always were: each
-          // is named as the replacement character.
-          name = utf8(kReplacement);
-          found(name);
-          found(name);
-          fault = true;
-          continue;
-        }
-        if (!found(name)) {
-          fault = true;
-          continue;
-        }
-        const bool assigned = pos + 1 < letters.size() && letters[pos + 1] == U'=';
-        if (find(name)->valueName) {
-          if (pos + 1 < letters.size()) {
-            values_[find(name)].push_back(utf8(letters.substr(assigned ? pos + 2 : pos + 1)));
-            valueFound = true;
-          }
-          break;
-        }
-        if (assigned) break;
-      }
-      if (!valueFound && !readValue(name, word, words, i)) fault = true;
+      if (!readLetters(words, i)) fault = true;
     } else {
       positional_.push_back(word);
     }
   }
-  if (!fault) return;
-  if (!valueFault_.empty()) {
-    error_ = valueFault_;
-  } else if (unknown_.size() == 1) {
-    error_ = "Unknown option '" + unknown_.front() + "'.";
-  } else {
-    error_ = "Unknown options: ";
-    for (std::size_t k = 0; k < unknown_.size(); ++k) error_ += (k == 0 ? "" : ", ") + unknown_[k];
-    error_ += '.';
+  if (fault) error_ = faultText();
+}
+
+bool OptionWords::readLetters(std::span<const std::string> words, std::size_t& i) {
+  const std::string& word = words[i];
+  const std::u32string letters = characters(word);
+  bool sound = true;
+  std::string name;
+  for (std::size_t pos = 1; pos < letters.size(); ++pos) {
+    if (letters[pos] > 0xFFFF) {
+      // Read as two halves of UTF-16, as the letters always were: each is
+      // named as the replacement character.
+      name = utf8(kReplacement);
+      found(name);
+      found(name);
+      sound = false;
+      continue;
+    }
+    name = utf8(letters[pos]);
+    if (!found(name)) {
+      sound = false;
+      continue;
+    }
+    const bool assigned = pos + 1 < letters.size() && letters[pos + 1] == U'=';
+    if (find(name)->valueName) {
+      // The rest of the word is the value; none left: the next word is.
+      if (pos + 1 == letters.size()) break;
+      values_[find(name)].push_back(utf8(letters.substr(assigned ? pos + 2 : pos + 1)));
+      return sound;
+    }
+    // "-y=1": a switch given a value, which readValue names.
+    if (assigned) break;
   }
+  return readValue(name, word, words, i) && sound;
+}
+
+std::string OptionWords::faultText() const {
+  if (!valueFault_.empty()) return valueFault_;
+  if (unknown_.size() == 1) return "Unknown option '" + unknown_.front() + "'.";
+  std::string text = "Unknown options: ";
+  for (std::size_t k = 0; k < unknown_.size(); ++k) text += (k == 0 ? "" : ", ") + unknown_[k];
+  return text + '.';
 }
 
 bool OptionWords::isSet(std::string_view longName) const {

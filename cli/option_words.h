@@ -34,6 +34,10 @@ class OptionWords {
 
  private:
   const OptionRow* find(std::string_view name) const;
+  // The letters of words[i] ("-yo"), each an option; false on a fault.
+  bool readLetters(std::span<const std::string> words, std::size_t& i);
+  // What was wrong: a value's fault, else the unknown names.
+  std::string faultText() const;
   // Records an option by one of its names; false for an unknown name.
   bool found(const std::string& name);
   // The value of option `name` in `word` (words[i]), after its '=' or else
