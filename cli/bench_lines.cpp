@@ -2,13 +2,15 @@
 
 #include <algorithm>
 
+#include "bench/bench_engine.h"
+#include "bench/bench_jobs.h"
 #include "cli/exit_status.h"
-#include "cli/json_lines.h"
 #include "cli/output.h"
 #include "cli/progress_bar.h"
 #include "cli/terminal_size.h"
-#include "bench/bench_engine.h"
-#include "bench/bench_jobs.h"
+#include "cli/text_format.h"
+#include "seams/qt_bridge.h"
+#include "seams/text.h"
 
 namespace mv4700::cli {
 
@@ -22,27 +24,25 @@ constexpr auto kRedraw = std::chrono::milliseconds(100);
 // start on that thread, before the reader's backends and command.
 thread_local int currentReader = -1;
 
-void writeErr(const Io& io, const QString& text) {
-  const QByteArray bytes = text.toLocal8Bit();
-  std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), io.err);
+void writeErr(const Io& io, const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), io.err);
   std::fflush(io.err);
 }
 
 }  // namespace
 
-QString benchResultWord(const BenchEnd& end) {
+std::string benchResultWord(const BenchEnd& end) {
   switch (end.outcome) {
     case Outcome::Done:
-      return QStringLiteral("done");
+      return "done";
     case Outcome::Declined:
-      return QStringLiteral("declined");
+      return "declined";
     default:
-      return end.exitStatus == exit_status::kInterrupted ? QStringLiteral("stopped")
-                                                         : QStringLiteral("failed");
+      return end.exitStatus == exit_status::kInterrupted ? "stopped" : "failed";
   }
 }
 
-BenchLines::BenchLines(const Io& io, Output& output, const QString& command)
+BenchLines::BenchLines(const Io& io, Output& output, const std::string& command)
     : io_(io), output_(output), command_(command), terminal_(io.errIsTerminal && !dumbTerminal()) {}
 
 BenchLines::~BenchLines() {
@@ -54,7 +54,7 @@ int BenchLines::current() {
   return currentReader;
 }
 
-void BenchLines::name(int reader, const QString& name, const QJsonObject& where) {
+void BenchLines::name(int reader, const std::string& name, const Json& where) {
   const std::lock_guard<std::mutex> lock(mutex_);
   Row& row = rows_[reader];
   row.name = name;
@@ -67,13 +67,12 @@ void BenchLines::started(int reader) {
   rows_[reader].running = true;
 }
 
-void BenchLines::statusLine(int reader, const std::string& utf8Line) {
-  const QString line = QString::fromStdString(utf8Line);
+void BenchLines::statusLine(int reader, const std::string& line) {
   const std::lock_guard<std::mutex> lock(mutex_);
   Row& row = rows_[reader];
   if (!terminal_) {
     // Whole, with its reader's name: lines of two readers never mix.
-    writeErr(io_, row.name + QStringLiteral(": ") + line + u'\n');
+    writeErr(io_, row.name + ": " + line + '\n');
     return;
   }
   row.state = line;
@@ -95,17 +94,17 @@ void BenchLines::progress(int reader, std::int64_t done, std::int64_t total) {
   drawRows();
 }
 
-void BenchLines::result(int reader, const QString& line) {
+void BenchLines::result(int reader, const std::string& line) {
   const std::lock_guard<std::mutex> lock(mutex_);
-  scroll(rows_[reader].name + QStringLiteral(": ") + line, true);
+  scroll(rows_[reader].name + ": " + line, true);
 }
 
-void BenchLines::fields(int reader, const QJsonObject& fields) {
+void BenchLines::fields(int reader, const Json& fields) {
   const std::lock_guard<std::mutex> lock(mutex_);
   rows_[reader].fields = fields;
 }
 
-void BenchLines::note(const QString& line) {
+void BenchLines::note(const std::string& line) {
   const std::lock_guard<std::mutex> lock(mutex_);
   scroll(line, false);
 }
@@ -115,23 +114,23 @@ void BenchLines::ended(int reader, const BenchEnd& end) {
   Row& row = rows_[reader];
   row.running = false;
   if (output_.json()) {
-    QJsonObject object =
+    Json object =
         readerLineJson(row.fields, command_,
                        {reader + 1, row.where, benchResultWord(end), end.exitStatus, end.seconds});
     // The name its status lines carry on standard error.
-    object[QStringLiteral("name")] = row.name;
+    object["name"] = row.name;
     eraseRows();
     output_.objectLine(object);
     drawRows();
     return;
   }
-  QString line = row.name + QStringLiteral(": ") + benchResultWord(end);
+  std::string line = row.name + ": " + benchResultWord(end);
   if (end.outcome != Outcome::Done && end.outcome != Outcome::Declined)
-    line += QStringLiteral(", exit %1").arg(end.exitStatus);
-  line += QStringLiteral(", %1 s").arg(end.seconds, 0, 'f', 1);
+    line += ", exit " + decimalText(end.exitStatus);
+  line += ", " + fixedDecimals(end.seconds, 1) + " s";
   // On a terminal the reader's last line leaves with its row: the summary keeps it.
-  if (terminal_ && end.outcome != Outcome::Done && !row.state.isEmpty())
-    line += QStringLiteral(" (") + row.state + u')';
+  if (terminal_ && end.outcome != Outcome::Done && !row.state.empty())
+    line += " (" + row.state + ')';
   scroll(line, true);
 }
 
@@ -149,52 +148,51 @@ int BenchLines::tally(const std::vector<BenchEnd>& ends) {
     output_.objectLine(
         tallyJson(command_, {static_cast<int>(ends.size()), done, declined, failed}, status));
   } else {
-    output_.line(QString::fromStdString(
-        benchSummary(static_cast<int>(ends.size()), done, failed, declined)));
+    output_.line(benchSummary(static_cast<int>(ends.size()), done, failed, declined));
   }
   drawRows();
   return status;
 }
 
-void BenchLines::scroll(const QString& above, bool toOut) {
+void BenchLines::scroll(const std::string& above, bool toOut) {
   eraseRows();
   if (toOut)
     output_.line(above);
   else
-    writeErr(io_, above + u'\n');
+    writeErr(io_, above + '\n');
   drawRows();
 }
 
 void BenchLines::eraseRows() {
   if (!terminal_ || drawn_ == 0) return;
-  writeErr(io_, QStringLiteral("\x1b[%1A\r\x1b[J").arg(drawn_));
+  writeErr(io_, "\x1b[" + decimalText(drawn_) + "A\r\x1b[J");
   drawn_ = 0;
 }
 
 void BenchLines::drawRows() {
   if (!terminal_) return;
   const int columns = terminalColumns(::fileno(io_.err));
-  QString text;
+  std::string text;
   for (const auto& [reader, row] : rows_) {
     if (!row.running) continue;
-    text += rowText(row, columns) + u'\n';
+    text += rowText(row, columns) + '\n';
     ++drawn_;
   }
-  if (!text.isEmpty()) writeErr(io_, text);
+  if (!text.empty()) writeErr(io_, text);
   lastDraw_ = Steady::now();
 }
 
-QString BenchLines::rowText(const Row& row, int columns) const {
+std::string BenchLines::rowText(const Row& row, int columns) const {
   const int room = std::max(columns - 1, 10);
-  QString text = row.name + QStringLiteral("  ");
+  std::string text = row.name + "  ";
   if (row.done >= 0) {
     const double seconds = std::chrono::duration<double>(Steady::now() - row.sendingSince).count();
     text += progressBarText(row.done, row.total, seconds,
-                            std::max(room - static_cast<int>(text.size()), 0));
+                            std::max(room - static_cast<int>(characterCount(text)), 0));
   } else {
-    text += row.state.isEmpty() ? QStringLiteral("started") : row.state;
+    text += row.state.empty() ? std::string("started") : row.state;
   }
-  return text.left(room);
+  return leftCharacters(text, static_cast<std::size_t>(room));
 }
 
 }  // namespace mv4700::cli

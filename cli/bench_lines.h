@@ -1,15 +1,15 @@
 #pragma once
 
-#include <QJsonObject>
 #include <QString>
-#include <QStringList>
 #include <chrono>
 #include <map>
 #include <mutex>
+#include <string>
 #include <vector>
 
-#include "cli/io.h"
 #include "bench/bench_report.h"
+#include "cli/io.h"
+#include "cli/json_lines.h"
 
 namespace mv4700::cli {
 
@@ -26,50 +26,51 @@ class Output;
 // tally() prints the last one.
 class BenchLines final : public BenchReport {
  public:
-  BenchLines(const Io& io, Output& output, const QString& command);
+  BenchLines(const Io& io, Output& output, const std::string& command);
   ~BenchLines() override;
 
   // Whether transfers draw a progress bar (the terminal view).
   bool bars() const { return terminal_; }
   // The reader reported as `reader`, under this name; its link for JSON.
-  void name(int reader, const QString& name, const QJsonObject& where);
+  void name(int reader, const std::string& name, const Json& where);
   // The reader number of the calling thread, set by started().
   static int current();
   // A result line of the reader's command (standard output).
-  void result(int reader, const QString& line);
+  void result(int reader, const std::string& line);
   // The command's JSON fields, given before the reader ends.
-  void fields(int reader, const QJsonObject& fields);
+  void fields(int reader, const Json& fields);
   // A line of the command line's own (standard error).
-  void note(const QString& line);
+  void note(const std::string& line);
   // The last line: how many readers, how each ended; returns the exit status
   // (0 when every reader is done, else the highest status any reader gave).
   int tally(const std::vector<BenchEnd>& ends);
 
   void started(int reader) override;
+  // One whole status line of the reader's (standard error, or its row).
   void statusLine(int reader, const std::string& line) override;
   void progress(int reader, std::int64_t done, std::int64_t total) override;
   void ended(int reader, const BenchEnd& end) override;
 
  private:
   struct Row {
-    QString name;
-    QJsonObject where;
-    QString state;  // the last status line
+    std::string name;
+    Json where = Json::object();
+    std::string state;  // the last status line
     std::int64_t done = -1, total = 0;
     std::chrono::steady_clock::time_point sendingSince;
-    QJsonObject fields;
+    Json fields = Json::object();
     bool running = false;
   };
 
   // Under the lock: the rows away, `above` printed (stdout), the rows back.
-  void scroll(const QString& above, bool toOut);
+  void scroll(const std::string& above, bool toOut);
   void eraseRows();
   void drawRows();
-  QString rowText(const Row& row, int columns) const;
+  std::string rowText(const Row& row, int columns) const;
 
   const Io& io_;
   Output& output_;
-  QString command_;
+  std::string command_;
   bool terminal_;
   std::mutex mutex_;
   std::map<int, Row> rows_;
@@ -79,6 +80,6 @@ class BenchLines final : public BenchReport {
 
 // What a reader's end is called in its summary line: done, declined, failed,
 // stopped.
-QString benchResultWord(const BenchEnd& end);
+std::string benchResultWord(const BenchEnd& end);
 
 }  // namespace mv4700::cli

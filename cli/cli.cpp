@@ -1,15 +1,16 @@
 #include "cli/cli.h"
 
-#include <QFileInfo>
-#include <QJsonObject>
-#include <QtGlobal>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "cli/arguments.h"
 #include "cli/exit_status.h"
 #include "cli/json_lines.h"
 #include "cli/output.h"
+#include "cli/qt_version.h"
 #include "cli/run_all.h"
 #include "cli/run_context.h"
 #include "cli/signals.h"
@@ -18,6 +19,7 @@
 #include "cli/watch_loop.h"
 #include "link/device_session.h"
 #include "seams/qt_bridge.h"
+#include "seams/text.h"
 #include "settings/code_tables.h"
 #include "settings/entry_code.h"
 
@@ -29,41 +31,46 @@ namespace mv4700::cli {
 
 namespace {
 
-void print(std::FILE* stream, const QString& text) {
-  const QByteArray bytes = text.toLocal8Bit();
-  std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
+void print(std::FILE* stream, const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), stream);
   std::fflush(stream);
 }
 
-QString versionText(const Devices& devices) {
-  return QStringLiteral("mv4700 %1\nQt %2\nhidapi %3\n")
-      .arg(QLatin1String(MV4700_VERSION), QLatin1String(qVersion()),
-           devices.hidVersion.isEmpty() ? QStringLiteral("unknown") : devices.hidVersion);
+std::string versionText(const Devices& devices) {
+  return std::string("mv4700 ") + MV4700_VERSION + "\nQt " + qtVersion() + "\nhidapi " +
+         (devices.hidVersion.empty() ? std::string("unknown") : devices.hidVersion) + "\n";
 }
 
 // The USB device that --usb named, when it is not there. A serial port's
 // search says so itself, with the port's failure number.
-QString missingDevice(const Invocation& inv, const Devices& devices) {
-  if (!inv.usbPath.isEmpty() && !devices.deviceExists(inv.usbPath)) return inv.usbPath;
+std::string missingDevice(const Invocation& inv, const Devices& devices) {
+  if (!inv.usbPath.empty() && !devices.deviceExists(inv.usbPath)) return inv.usbPath;
   return {};
+}
+
+// The path with its links and dots resolved; empty when it is not there.
+std::string canonicalPath(const std::string& path) {
+  std::error_code error;
+  const std::filesystem::path canonical = std::filesystem::canonical(path, error);
+  return error ? std::string() : canonical.string();
 }
 
 // A named device replaces the search: the other link is not searched, and
 // the serial slots are that one port.
 void chooseDevice(const Invocation& inv, Devices& devices, DeviceSession& session) {
-  if (!inv.usbPath.isEmpty()) {
-    const QString canonical = QFileInfo(inv.usbPath).canonicalFilePath();
-    devices.useOnlyUsbPath(canonical.isEmpty() ? inv.usbPath : canonical);
+  if (!inv.usbPath.empty()) {
+    const std::string canonical = canonicalPath(inv.usbPath);
+    devices.useOnlyUsbPath(canonical.empty() ? inv.usbPath : canonical);
     session.shared.serialSearch = false;
   }
-  if (!inv.serialPath.isEmpty()) {
+  if (!inv.serialPath.empty()) {
     devices.useOnlySerialPath(inv.serialPath);
-    session.serial.namedPort = str(inv.serialPath);
+    session.serial.namedPort = inv.serialPath;
     session.shared.usbSearch = false;
   }
   session.serial.clearLineOnMiss = true;
   session.usb.completeCutCommandOnMiss = true;
-  if (inv.baud) session.serial.fixedBaudCode = entryCode(baudTable(), std::to_string(*inv.baud));
+  if (inv.baud) session.serial.fixedBaudCode = entryCode(baudTable(), decimalText(*inv.baud));
 }
 
 // The exit status once standard output had its last word: a write that
@@ -73,15 +80,15 @@ int afterOutput(int status, const Output& output, const Io& io) {
   const int failure = output.failed();
   if (failure == 0) return status;
   if (failure == EPIPE) return 128 + SIGPIPE;
-  print(io.err, QStringLiteral("mv4700: cannot write standard output: %1\n")
-                    .arg(QString::fromLocal8Bit(std::strerror(failure))));
+  print(io.err,
+        std::string("mv4700: cannot write standard output: ") + std::strerror(failure) + "\n");
   return exit_status::kFileProblem;
 }
 
 int run(const Invocation& inv, Devices& devices, const Io& io, Output& output) {
   StreamStatusBox status(io.err);
-  if (const QString missing = missingDevice(inv, devices); !missing.isEmpty() && !inv.watch) {
-    status.note(QStringLiteral("mv4700: no such device: ") + missing);
+  if (const std::string missing = missingDevice(inv, devices); !missing.empty() && !inv.watch) {
+    status.note("mv4700: no such device: " + missing);
     return exit_status::kNoReader;
   }
   TerminalDialogs dialogs(io, inv.yes, status);
@@ -98,11 +105,17 @@ int run(const Invocation& inv, Devices& devices, const Io& io, Output& output) {
 
 }  // namespace
 
-int runCommandLine(const QStringList& arguments, Devices& devices, const Io& io) {
+std::vector<std::string> argumentTexts(int argc, const char* const* argv) {
+  std::vector<std::string> texts;
+  for (int i = 0; i < argc; ++i) texts.push_back(utf8(characters(argv[i])));
+  return texts;
+}
+
+int runCommandLine(const std::vector<std::string>& arguments, Devices& devices, const Io& io) {
   const SignalHandling signalHandling;
   const ParsedArguments parsed = parseArguments(arguments);
-  if (!parsed.invocation && parsed.help.isEmpty() && !parsed.version) {
-    print(io.err, QStringLiteral("mv4700: %1\nTry 'mv4700 --help'.\n").arg(parsed.error));
+  if (!parsed.invocation && parsed.help.empty() && !parsed.version) {
+    print(io.err, "mv4700: " + parsed.error + "\nTry 'mv4700 --help'.\n");
     if (!parsed.json) return exit_status::kUsage;
     Output output(io.out, true);
     output.objectLine(usageErrorJson(parsed.command, parsed.error));
@@ -120,8 +133,8 @@ int runCommandLine(const QStringList& arguments, Devices& devices, const Io& io)
   // --watch and --all print a line a reader and a tally; one that ended
   // before its first line still prints its one object.
   if ((!inv.watch && !inv.all) || !output.wroteObject()) {
-    output.fields()[QStringLiteral("command")] = inv.command;
-    output.fields()[QStringLiteral("exitStatus")] = exitStatus;
+    output.fields()["command"] = inv.command;
+    output.fields()["exitStatus"] = exitStatus;
     output.finish();
   }
   return afterOutput(exitStatus, output, io);

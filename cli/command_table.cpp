@@ -1,6 +1,6 @@
 #include "cli/command_table.h"
 
-#include <QString>
+#include <string>
 
 namespace mv4700::cli {
 
@@ -99,9 +99,9 @@ constexpr std::array<CommandRow, 7> kCommands{{
      0, kTestOptions, runTest},
 }};
 
-bool named(const OptionRow& option, const QString& word) {
-  if (word == QLatin1String("--") + QLatin1String(option.longName)) return true;
-  return *option.shortName && word == QLatin1String("-") + QLatin1String(option.shortName);
+bool named(const OptionRow& option, std::string_view word) {
+  if (word == "--" + std::string(option.longName)) return true;
+  return *option.shortName && word == "-" + std::string(option.shortName);
 }
 
 }  // namespace
@@ -114,14 +114,14 @@ std::span<const CommandRow> commands() {
   return kCommands;
 }
 
-const CommandRow* findCommand(const QString& name) {
+const CommandRow* findCommand(std::string_view name) {
   for (const CommandRow& c : kCommands) {
-    if (name == QLatin1String(c.name)) return &c;
+    if (name == c.name) return &c;
   }
   return nullptr;
 }
 
-bool takesValue(const QString& word) {
+bool takesValue(std::string_view word) {
   for (const OptionRow& o : kGlobal) {
     if (o.valueName && named(o, word)) return true;
   }

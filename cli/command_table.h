@@ -2,6 +2,7 @@
 
 #include <array>
 #include <span>
+#include <string_view>
 
 #include "cli/run_context.h"
 
@@ -31,8 +32,8 @@ std::span<const OptionRow> globalOptions();
 // Every command, in the order the help lists them.
 std::span<const CommandRow> commands();
 // The command called `name`, or nullptr.
-const CommandRow* findCommand(const QString& name);
+const CommandRow* findCommand(std::string_view name);
 // Whether `word` (as typed: "--usb", "-o") is an option that takes a value.
-bool takesValue(const QString& word);
+bool takesValue(std::string_view word);
 
 }  // namespace mv4700::cli

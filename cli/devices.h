@@ -1,10 +1,11 @@
 #pragma once
 
-#include <QFileInfo>
-#include <QString>
-#include <QStringList>
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
+#include <system_error>
+#include <vector>
 
 #include "bench/bench_devices.h"
 
@@ -22,16 +23,19 @@ struct Devices {
   HidLibrary& hid;
   SerialService& serial;
   Clock& clock;
-  std::function<void(const QString& hidrawPath)> useOnlyUsbPath = [](const QString&) {};
-  std::function<void(const QString& portPath)> useOnlySerialPath = [](const QString&) {};
-  QString hidVersion = {};  // the HID library's version, for --version
+  std::function<void(const std::string& hidrawPath)> useOnlyUsbPath = [](const std::string&) {};
+  std::function<void(const std::string& portPath)> useOnlySerialPath = [](const std::string&) {};
+  std::string hidVersion = {};  // the HID library's version, for --version
   // Whether a device path names something there (emulated devices have no node).
-  std::function<bool(const QString& path)> deviceExists = [](const QString& path) {
-    return QFileInfo::exists(path);
+  std::function<bool(const std::string& path)> deviceExists = [](const std::string& path) {
+    std::error_code error;
+    return std::filesystem::exists(path, error);
   };
   // Open pseudo-terminals that the serial search does not reach, for the
   // line `list` adds when no reader answered.
-  std::function<QStringList()> unsearchedTerminals = [] { return QStringList(); };
+  std::function<std::vector<std::string>()> unsearchedTerminals = [] {
+    return std::vector<std::string>();
+  };
   // For --all, where every reader has backends of its own, pinned to it, as
   // the window's bench makes them. Unset: --all is not offered.
   BenchDevices bench = {};

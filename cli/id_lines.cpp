@@ -2,24 +2,26 @@
 
 #include <utility>
 
+#include "seams/text.h"
+
 namespace mv4700::cli {
 
-QStringList IdLines::feed(const QByteArray& bytes, double now) {
-  QStringList ids;
-  for (char c : bytes) {
+std::vector<std::string> IdLines::feed(std::string_view bytes, double now) {
+  std::vector<std::string> ids;
+  for (const char c : bytes) {
     if (c == '\r' || c == '\n' || c == '\t') {
-      if (!pending_.isEmpty()) ids << std::exchange(pending_, {});
+      if (!pending_.empty()) ids.push_back(latin1ToUtf8(std::exchange(pending_, {})));
     } else {
-      pending_ += QChar(static_cast<unsigned char>(c));
+      pending_ += c;
     }
   }
-  if (!bytes.isEmpty()) lastByte_ = now;
+  if (!bytes.empty()) lastByte_ = now;
   return ids;
 }
 
-QString IdLines::takeAfterPause(double now) {
-  if (pending_.isEmpty() || now - lastByte_ < kPauseSeconds) return {};
-  return std::exchange(pending_, {});
+std::string IdLines::takeAfterPause(double now) {
+  if (pending_.empty() || now - lastByte_ < kPauseSeconds) return {};
+  return latin1ToUtf8(std::exchange(pending_, {}));
 }
 
 }  // namespace mv4700::cli

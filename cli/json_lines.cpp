@@ -1,38 +1,56 @@
 #include "cli/json_lines.h"
 
-#include <QtGlobal>
+#include <cmath>
 
 #include "cli/exit_status.h"
 #include "link/reader_list.h"
 #include "seams/qt_bridge.h"
+#include "seams/text.h"
 
 namespace mv4700::cli {
 
-QJsonObject readerJson(const ListedReader& reader) {
-  if (reader.usb) return {{"link", "USB"}, {"path", qt(reader.path)}};
-  return {{"link", "RS232"},
-          {"path", qt(reader.path)},
-          {"port", QStringLiteral("COM%1").arg(reader.comPort)},
-          {"baud", qt(reader.baud).toInt()}};
+namespace {
+
+// Seconds to a tenth, halves rounded up; a whole number prints without a
+// decimal point.
+Json tenths(double seconds) {
+  const double rounded = std::floor(seconds * 10 + 0.5) / 10.0;
+  if (rounded == std::floor(rounded) && std::fabs(rounded) < 1e15)
+    return static_cast<long long>(rounded);
+  return rounded;
 }
 
-QJsonObject readerLineJson(QJsonObject fields, const QString& command, const ReaderEnd& end) {
-  fields[QStringLiteral("command")] = command;
-  fields[QStringLiteral("reader")] = end.reader;
-  for (auto it = end.where.begin(); it != end.where.end(); ++it) fields[it.key()] = it.value();
-  fields[QStringLiteral("result")] = end.result;
-  fields[QStringLiteral("exitStatus")] = end.exitStatus;
-  fields[QStringLiteral("seconds")] = qRound(end.seconds * 10) / 10.0;
+}  // namespace
+
+Json readerJson(const ListedReader& reader) {
+  if (reader.usb) return {{"link", "USB"}, {"path", reader.path}};
+  return {{"link", "RS232"},
+          {"path", reader.path},
+          {"port", "COM" + decimalText(reader.comPort)},
+          {"baud", parseInt(reader.baud).value_or(0)}};
+}
+
+Json readerLineJson(Json fields, const std::string& command, const ReaderEnd& end) {
+  fields["command"] = command;
+  fields["reader"] = end.reader;
+  for (const auto& [key, value] : end.where.items()) fields[key] = value;
+  fields["result"] = end.result;
+  fields["exitStatus"] = end.exitStatus;
+  fields["seconds"] = tenths(end.seconds);
   return fields;
 }
 
-QJsonObject tallyJson(const QString& command, const Tally& tally, int exitStatus) {
+Json tallyJson(const std::string& command, const Tally& tally, int exitStatus) {
   return {{"command", command},         {"readers", tally.readers}, {"done", tally.done},
           {"declined", tally.declined}, {"failed", tally.failed},   {"exitStatus", exitStatus}};
 }
 
-QJsonObject usageErrorJson(const QString& command, const QString& error) {
+Json usageErrorJson(const std::string& command, const std::string& error) {
   return {{"command", command}, {"exitStatus", exit_status::kUsage}, {"error", error}};
+}
+
+std::string jsonLine(const Json& object) {
+  return object.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
 }  // namespace mv4700::cli

@@ -1,13 +1,17 @@
 #pragma once
 
-#include <QJsonObject>
-#include <QString>
+#include <nlohmann/json.hpp>
+#include <string>
 
 namespace mv4700 {
 struct ListedReader;
 }
 
 namespace mv4700::cli {
+
+// A JSON value as --json prints it. Keys are kept in sorted order, as every
+// line has always printed them.
+using Json = nlohmann::json;
 
 // The objects --json prints, one shape for every command: each holds
 // `command` and `exitStatus`; a line of --watch or --all is one reader's and
@@ -16,18 +20,18 @@ namespace mv4700::cli {
 
 // Where a reader is: {"link": "USB", "path"} or {"link": "RS232", "path",
 // "port", "baud"}.
-QJsonObject readerJson(const ListedReader& reader);
+Json readerJson(const ListedReader& reader);
 
 // One reader's line under --watch or --all: its command's fields, then the
 // reader's number, link and how it ended.
 struct ReaderEnd {
   int reader = 0;
-  QJsonObject where;  // readerJson(); empty when no reader answered
-  QString result;     // done, declined, failed...
+  Json where = Json::object();  // readerJson(); empty when no reader answered
+  std::string result;           // done, declined, failed...
   int exitStatus = 0;
   double seconds = 0;
 };
-QJsonObject readerLineJson(QJsonObject fields, const QString& command, const ReaderEnd& end);
+Json readerLineJson(Json fields, const std::string& command, const ReaderEnd& end);
 
 // The last line of --watch and --all: how many readers, how each ended.
 struct Tally {
@@ -36,10 +40,14 @@ struct Tally {
   int declined = 0;
   int failed = 0;
 };
-QJsonObject tallyJson(const QString& command, const Tally& tally, int exitStatus);
+Json tallyJson(const std::string& command, const Tally& tally, int exitStatus);
 
 // A usage error: the command as typed (empty when none was), exit status 64
 // and the message.
-QJsonObject usageErrorJson(const QString& command, const QString& error);
+Json usageErrorJson(const std::string& command, const std::string& error);
+
+// One object as one compact line, without its line break: non-ASCII text as
+// it is, control characters escaped.
+std::string jsonLine(const Json& object);
 
 }  // namespace mv4700::cli

@@ -3,39 +3,42 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
-#include <memory>
+#include <clocale>
+#include <string>
+#include <vector>
 
 #include "backends/hidapi/hid_hidapi.h"
 #include "backends/product_bench.h"
 #include "backends/qtserial/pseudo_terminals.h"
 #include "backends/qtserial/serial_qt.h"
-#include "cli/cli.h"
 #include "backends/qtserial/qt_thread_launcher.h"
+#include "cli/cli.h"
 #include "seams/clock.h"
 
 int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  QCoreApplication::setApplicationName(QStringLiteral("mv4700"));
+  // System messages (a failed write's reason) in the user's language.
+  std::setlocale(LC_ALL, "");
+  const std::vector<std::string> arguments = mv4700::cli::argumentTexts(argc, argv);
+  // Bridge: QSerialPort watches its port through the event dispatcher of the
+  // thread that opens it, and only a QCoreApplication gives the main thread
+  // one (without it Qt warns on standard error). Goes when the serial
+  // backend no longer runs on Qt.
+  QCoreApplication serialPortEvents(argc, argv);
 
   mv4700::HidapiLibrary hid;
   mv4700::QtSerialService serial;
   mv4700::SteadyClock clock;
   mv4700::cli::Devices devices{hid, serial, clock};
-  devices.hidVersion = QString::fromStdString(mv4700::hidapiVersion());
-  devices.useOnlyUsbPath = [&hid](const QString& path) { hid.setOnlyPath(path.toStdString()); };
-  devices.useOnlySerialPath = [&serial](const QString& path) {
-    serial.setOnlyPort(path.toStdString());
-  };
+  devices.hidVersion = mv4700::hidapiVersion();
+  devices.useOnlyUsbPath = [&hid](const std::string& path) { hid.setOnlyPath(path); };
+  devices.useOnlySerialPath = [&serial](const std::string& path) { serial.setOnlyPort(path); };
   devices.bench = mv4700::productBenchDevices(std::make_shared<mv4700::QtThreadLauncher>());
   devices.unsearchedTerminals = [] {
-    QStringList terminals;
-    for (const std::string& path : mv4700::unsearchedPseudoTerminals(mv4700::ownTerminals()))
-      terminals << QString::fromStdString(path);
-    return terminals;
+    return mv4700::unsearchedPseudoTerminals(mv4700::ownTerminals());
   };
 
   mv4700::cli::Io io;
   io.inIsTerminal = ::isatty(STDIN_FILENO) == 1;
   io.errIsTerminal = ::isatty(STDERR_FILENO) == 1;
-  return mv4700::cli::runCommandLine(QCoreApplication::arguments(), devices, io);
+  return mv4700::cli::runCommandLine(arguments, devices, io);
 }

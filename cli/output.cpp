@@ -1,34 +1,33 @@
 #include "cli/output.h"
 
-#include <QJsonDocument>
 #include <cerrno>
 #include <utility>
 
 namespace mv4700::cli {
 
-void Output::write(const QByteArray& bytes) {
+void Output::write(std::string_view bytes) {
   if (failure_ != 0 || !stream_) return;
   errno = 0;
-  const std::size_t size = static_cast<std::size_t>(bytes.size());
-  if (std::fwrite(bytes.constData(), 1, size, stream_) != size || std::fflush(stream_) != 0)
+  if (std::fwrite(bytes.data(), 1, bytes.size(), stream_) != bytes.size() ||
+      std::fflush(stream_) != 0)
     failure_ = errno != 0 ? errno : EIO;
 }
 
-void Output::line(const QString& text) {
+void Output::line(const std::string& text) {
   if (json_) return;
   if (lines_)
     lines_(text);
   else
-    write((text + u'\n').toLocal8Bit());
+    write(text + '\n');
 }
 
-QJsonObject Output::takeFields() {
-  return std::exchange(fields_, {});
+Json Output::takeFields() {
+  return std::exchange(fields_, Json::object());
 }
 
-void Output::objectLine(const QJsonObject& object) {
+void Output::objectLine(const Json& object) {
   wroteObject_ = true;
-  write(QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n');
+  write(jsonLine(object) + '\n');
 }
 
 void Output::finish() {

@@ -1,9 +1,11 @@
 #pragma once
 
-#include <QJsonObject>
-#include <QString>
 #include <cstdio>
 #include <functional>
+#include <string>
+#include <string_view>
+
+#include "cli/json_lines.h"
 
 namespace mv4700::cli {
 
@@ -13,19 +15,19 @@ class Output {
  public:
   Output(std::FILE* stream, bool json) : stream_(stream), json_(json) {}
   // One reader's results under --all: each result line goes to `lines`.
-  Output(std::function<void(const QString&)> lines, bool json)
+  Output(std::function<void(const std::string&)> lines, bool json)
       : stream_(nullptr), json_(json), lines_(std::move(lines)) {}
 
   bool json() const { return json_; }
   // A result line; left out with --json, where the same result is a field.
-  void line(const QString& text);
+  void line(const std::string& text);
   // Text as it is, with --json too (the help, the versions).
-  void text(const QString& text) { write(text.toLocal8Bit()); }
-  QJsonObject& fields() { return fields_; }
+  void text(std::string_view text) { write(text); }
+  Json& fields() { return fields_; }
   // The fields gathered so far, cleared: one reader's result under --watch.
-  QJsonObject takeFields();
+  Json takeFields();
   // One object as a compact line (also the --watch and --all lines).
-  void objectLine(const QJsonObject& object);
+  void objectLine(const Json& object);
   // With --json, the gathered fields as one object line.
   void finish();
   // Whether any object went out: a --watch or --all run that ended before
@@ -35,14 +37,14 @@ class Output {
   int failed() const { return failure_; }
 
  private:
-  void write(const QByteArray& bytes);
+  void write(std::string_view bytes);
 
   std::FILE* stream_;
   bool json_;
-  QJsonObject fields_;
+  Json fields_ = Json::object();
   int failure_ = 0;
   bool wroteObject_ = false;
-  std::function<void(const QString&)> lines_;
+  std::function<void(const std::string&)> lines_;
 };
 
 }  // namespace mv4700::cli

@@ -3,10 +3,13 @@
 // session, status lines, results and answers; only the output is shared.
 #include "cli/run_all.h"
 
-#include <QJsonObject>
-#include <QSet>
+#include <QString>
+#include <QStringList>
 #include <memory>
 #include <optional>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "bench/bench_devices.h"
 #include "bench/bench_engine.h"
@@ -26,6 +29,7 @@
 #include "link/serial_service.h"
 #include "seams/clock.h"
 #include "seams/qt_bridge.h"
+#include "seams/text.h"
 #include "settings/code_tables.h"
 #include "settings/entry_code.h"
 #include "settings/plain_fields.h"
@@ -48,8 +52,8 @@ thread_local ThreadReader threadReader;
 // The question of a command, as the core asks it.
 struct Question {
   Dialogs::Icon icon = Dialogs::Icon::Question;
-  QString title;
-  QString text;
+  std::string title;
+  std::string text;
 };
 
 // Checks the input without asking: notices go to the front end's dialogs,
@@ -60,7 +64,7 @@ class CheckOnlyDialogs final : public Dialogs {
   Answer show(Icon icon, Buttons buttons, const std::string& title,
               const std::string& text) override {
     if (buttons == Buttons::Ok) return notices_.show(icon, buttons, title, text);
-    asked = Question{icon, QString::fromStdString(title), QString::fromStdString(text)};
+    asked = Question{icon, title, text};
     return Answer::Ok;
   }
   std::optional<Question> asked;
@@ -71,27 +75,27 @@ class CheckOnlyDialogs final : public Dialogs {
 
 // The input is read and checked once, before any reader is searched or
 // awaited: bad input ends at once with nothing sent. `question` gets the
-// question the command would ask each reader.
+// question the command would ask each reader. Bridge: the file steps still
+// take Qt text; the  calls go when they take std::string.
 std::optional<int> checkInput(RunContext& run, std::optional<Question>& question) {
   const Invocation& inv = run.invocation;
-  if (inv.command == u"flash") {
+  if (inv.command == "flash") {
     const auto image = std::make_unique<FirmwareImage>();
     CheckOnlyDialogs check(run.dialogs);
-    const Outcome checked = confirmFirmwareFile(*image, check, str(inv.file));
+    const Outcome checked = confirmFirmwareFile(*image, check, inv.file);
     if (checked != Outcome::Done) return run.exitStatus(checked);
     question = check.asked;
-  } else if (inv.command == u"reset") {
+  } else if (inv.command == "reset") {
     CheckOnlyDialogs check(run.dialogs);
     confirmReset(check);
     question = check.asked;
-  } else if (inv.command == u"read" && !inv.file.isEmpty()) {
-    const QString first = numberedPath(inv.file, highestNumberedFile(inv.file) + 1);
-    if (const Outcome writable = checkSaveTarget(str(first), run.dialogs);
-        writable != Outcome::Done)
+  } else if (inv.command == "read" && !inv.file.empty()) {
+    const std::string first = numberedPath(inv.file, highestNumberedFile(inv.file) + 1);
+    if (const Outcome writable = checkSaveTarget(first, run.dialogs); writable != Outcome::Done)
       return run.exitStatus(writable);
-  } else if (inv.command == u"write") {
+  } else if (inv.command == "write") {
     PlainFields fields;
-    const Outcome loaded = Loadsettings(str(inv.file), fields, run.status, run.dialogs);
+    const Outcome loaded = Loadsettings(inv.file, fields, run.status, run.dialogs);
     run.status.refresh();
     if (loaded != Outcome::Done) return run.exitStatus(loaded);
   }
@@ -115,23 +119,23 @@ int runAll(RunContext& run) {
   const Invocation& inv = run.invocation;
   Devices& devices = run.devices;
   if (!devices.bench.hid || !devices.bench.port || !devices.bench.clock) {
-    run.status.note(QStringLiteral("mv4700: --all is not available here."));
+    run.status.note("mv4700: --all is not available here.");
     return exit_status::kUsage;
   }
 
   std::optional<Question> question;
   if (const std::optional<int> bad = checkInput(run, question)) return *bad;
   // Asked once, listing the readers: Ctrl+C or "no" here sends nothing.
-  const auto ask = [&](const QString& readers) {
+  const auto ask = [&](const std::string& readers) {
     if (!question) return true;
     return run.dialogs.show(question->icon, Dialogs::Buttons::OkCancel, question->title,
-                            question->text + QStringLiteral("\n") + readers) == Dialogs::Answer::Ok;
+                            question->text + "\n" + readers) == Dialogs::Answer::Ok;
   };
 
   BenchLines lines(run.io, run.output, inv.command);
   BenchSearch search;
-  if (inv.baud) search.onlyBaudCode = entryCode(baudTable(), std::to_string(*inv.baud));
-  QSet<QString> hinted;
+  if (inv.baud) search.onlyBaudCode = entryCode(baudTable(), decimalText(*inv.baud));
+  std::set<std::string> hinted;
   bool usbLeftOut = false;
   const auto find = [&](const BenchBusy* busy) {
     BenchSearch s = search;
@@ -144,20 +148,17 @@ int runAll(RunContext& run) {
     }
     std::vector<std::string> hints;
     std::vector<BenchReader> readers = findBenchReaders(devices.hid, devices.bench, s, &hints);
-    for (const std::string& each : hints) {
-      const QString hint = QString::fromStdString(each);
-      if (hinted.contains(hint)) continue;
-      hinted.insert(hint);
-      lines.note(hint);
+    for (const std::string& hint : hints) {
+      if (hinted.insert(hint).second) lines.note(hint);
     }
-    if (inv.command == u"test") {
+    if (inv.command == "test") {
       // A USB reader types as a keyboard: whose ID it typed cannot be told.
       std::erase_if(readers, [&](const BenchReader& r) {
         if (r.where.usb && !usbLeftOut) {
           usbLeftOut = true;
           lines.note(
-              QStringLiteral("mv4700: USB readers are left out of test --all (they type "
-                             "as keyboards); test one with --usb."));
+              "mv4700: USB readers are left out of test --all (they type as keyboards); test "
+              "one with --usb.");
         }
         return r.where.usb;
       });
@@ -166,14 +167,14 @@ int runAll(RunContext& run) {
   };
 
   const int firstNumber =
-      inv.command == u"read" && !inv.file.isEmpty() ? highestNumberedFile(inv.file) + 1 : 1;
+      inv.command == "read" && !inv.file.empty() ? highestNumberedFile(inv.file) + 1 : 1;
   // Every reader, USB or serial, on backends of its own that reach it alone,
   // as the window's bench makes them: the readers run at once.
   const BackendsFor pinned = pinnedBackends(devices.bench);
   const BackendsFor backends = [&](const ListedReader& r) {
     ReaderBackends b = pinned(r);
     threadReader = ThreadReader{b.hid.get(), b.serial.get(), b.clock.get()};
-    lines.name(BenchLines::current(), QString::fromStdString(benchReaderName(r)), readerJson(r));
+    lines.name(BenchLines::current(), benchReaderName(r), readerJson(r));
     return b;
   };
   const ReaderJob job = [&](DeviceSession& session, TransferWatch&) -> ReaderJobResult {
@@ -183,11 +184,11 @@ int runAll(RunContext& run) {
     io.errIsTerminal = lines.bars();  // the bar goes to the reader's own row
     Devices own{*reader.hid, *reader.serial, *reader.clock};
     StreamStatusBox status(
-        [&](const QString& line) { lines.statusLine(index, line.toStdString()); },
+        [&](const std::string& line) { lines.statusLine(index, line); },
         [&](std::int64_t done, std::int64_t total) { lines.progress(index, done, total); });
     TerminalDialogs dialogs(io, true, status);
     dialogs.answeredForAll();
-    Output output([&](const QString& line) { lines.result(index, line); }, run.output.json());
+    Output output([&](const std::string& line) { lines.result(index, line); }, run.output.json());
     RunContext context{inv, own, io, session, status, dialogs, output};
     context.readerNumber = firstNumber + index;
     const int exitStatus = inv.runner(context);
@@ -201,23 +202,23 @@ int runAll(RunContext& run) {
   if (!inv.watch) {
     const std::vector<BenchReader> readers = find(nullptr);
     if (readers.empty()) {
-      lines.note(QStringLiteral("mv4700: no reader answered."));
+      lines.note("mv4700: no reader answered.");
       return exit_status::kNoReader;
     }
-    QStringList names;
+    std::string names;
     for (std::size_t k = 0; k < readers.size(); ++k) {
-      const QString name = QString::fromStdString(readers[k].name);
-      lines.name(static_cast<int>(k), name, readerJson(readers[k].where));
-      names << name;
+      lines.name(static_cast<int>(k), readers[k].name, readerJson(readers[k].where));
+      names += (k == 0 ? "" : ", ") + readers[k].name;
     }
-    if (!ask(QStringLiteral("On %1 readers: %2.").arg(readers.size()).arg(names.join(u", "))))
+    if (!ask("On " + decimalText(static_cast<long long>(readers.size())) + " readers: " + names +
+             "."))
       return run.exitStatus(Outcome::Declined);
     ends = engine.run(readers, job);
   } else {
-    if (!ask(QStringLiteral("On every reader that answers, until Ctrl+C.")))
+    if (!ask("On every reader that answers, until Ctrl+C."))
       return run.exitStatus(Outcome::Declined);
     const InterruptCatcher catcher;
-    lines.note(QStringLiteral("mv4700: waiting for readers (Ctrl+C ends)..."));
+    lines.note("mv4700: waiting for readers (Ctrl+C ends)...");
     BenchWatch watch(
         engine, [&](const BenchBusy& busy) { return find(&busy); }, devices.clock);
     ends = watch.watch(job, [&] { return InterruptCatcher::count() > 0 || run.output.failed(); });

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "cli/arguments.h"
 #include "cli/devices.h"
 #include "cli/io.h"
@@ -37,10 +39,10 @@ struct RunContext {
 // read -o under --watch and --all: the highest number N of a file "STEM-N.SUFFIX"
 // already beside `path` ("bench.mvs"); 0 when there is none. Numbering goes on
 // after it, so no file is overwritten.
-int highestNumberedFile(const QString& path);
+int highestNumberedFile(const std::string& path);
 // read -o's file for reader N under --watch and --all ("bench.mvs" becomes
 // "bench-001.mvs"); the path itself for 0, a single reader.
-QString numberedPath(const QString& path, int readerNumber);
+std::string numberedPath(const std::string& path, int readerNumber);
 
 int runList(RunContext& run);
 int runRead(RunContext& run);

@@ -1,4 +1,3 @@
-#include <QJsonObject>
 #include <memory>
 #include <optional>
 
@@ -74,12 +73,11 @@ class FlashWatch final : public TransferWatch {
 // After an update the reader must say it holds the image: exit 0 means that.
 int verifyFlashed(RunContext& run, const std::string& expected) {
   const FlashVerdict verdict = awaitFlashedVersion(run.session, expected);
-  QJsonObject& json = run.output.fields();
-  json[QStringLiteral("verified")] = verdict.kind == FlashVerdict::Kind::Verified;
-  if (verdict.kind != FlashVerdict::Kind::Verified) json[QStringLiteral("expected")] = qt(expected);
-  if (verdict.kind == FlashVerdict::Kind::Mismatch)
-    json[QStringLiteral("reported")] = qt(verdict.reported);
-  run.output.line(qt(flashVerdictLine(verdict, expected)));
+  Json& json = run.output.fields();
+  json["verified"] = verdict.kind == FlashVerdict::Kind::Verified;
+  if (verdict.kind != FlashVerdict::Kind::Verified) json["expected"] = expected;
+  if (verdict.kind == FlashVerdict::Kind::Mismatch) json["reported"] = verdict.reported;
+  run.output.line(flashVerdictLine(verdict, expected));
   return verdict.kind == FlashVerdict::Kind::Verified ? exit_status::kDone
                                                       : exit_status::kReaderFailed;
 }
@@ -92,16 +90,15 @@ int runFlash(RunContext& run) {
   FlashWatch watch(run, run.io.errIsTerminal);
   const Outcome outcome =
       run.invocation.rescue
-          ? Fwrescue(run.session, *image, run.dialogs, str(run.invocation.file), &watch)
-          : Fwupdate(run.session, *image, run.dialogs, str(run.invocation.file), &watch);
+          ? Fwrescue(run.session, *image, run.dialogs, run.invocation.file, &watch)
+          : Fwupdate(run.session, *image, run.dialogs, run.invocation.file, &watch);
   run.status.finish();
   if (watch.stopped()) {
-    run.status.note(watch.erasing()
-                        ? QStringLiteral("mv4700: firmware update stopped; the reader has no "
-                                         "working program until an update finishes.")
-                        : QStringLiteral("mv4700: stopped before the erase; the reader keeps "
-                                         "its program."));
-    run.output.fields()[QStringLiteral("stopped")] = true;
+    run.status.note(watch.erasing() ? "mv4700: firmware update stopped; the reader has no "
+                                      "working program until an update finishes."
+                                    : "mv4700: stopped before the erase; the reader keeps "
+                                      "its program.");
+    run.output.fields()["stopped"] = true;
     return exit_status::kInterrupted;
   }
   if (outcome != Outcome::Done) return run.exitStatus(outcome);

@@ -11,7 +11,7 @@ namespace mv4700::cli {
 // reset's own answer is not judged.
 int runReset(RunContext& run) {
   const VerifiedWrite result = resetVerifiedSettings(run.session, run.dialogs);
-  for (const FieldDifference& d : result.differences) run.output.line(qt(differenceLine(d)));
+  for (const FieldDifference& d : result.differences) run.output.line(differenceLine(d));
   if (!result.differences.empty()) return exit_status::kReaderFailed;
   return run.exitStatus(result.outcome);
 }

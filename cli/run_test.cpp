@@ -2,11 +2,10 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <QJsonArray>
-#include <QJsonObject>
 #include <cerrno>
 #include <ctime>
 #include <optional>
+#include <string>
 
 #include "cli/exit_status.h"
 #include "cli/id_lines.h"
@@ -61,7 +60,7 @@ class RawTerminal {
 // What arrived from the reader since the last call: typed keys on USB, bytes
 // on the serial port. Waits a little when nothing came. `lost` when the
 // source is gone.
-QByteArray takeArrived(RunContext& run, bool usb, bool& lost) {
+std::string takeArrived(RunContext& run, bool usb, bool& lost) {
   if (usb) {
     const int fd = ::fileno(run.io.in);
     pollfd in{fd, POLLIN, 0};
@@ -73,7 +72,7 @@ QByteArray takeArrived(RunContext& run, bool usb, bool& lost) {
       lost = true;  // end of input: nobody can type any more
       return {};
     }
-    return QByteArray(chunk, n);
+    return std::string(chunk, static_cast<std::size_t>(n));
   }
   SerialService& port = run.session.serial.port();
   const int waiting = port.inBufferCount();
@@ -81,7 +80,7 @@ QByteArray takeArrived(RunContext& run, bool usb, bool& lost) {
     lost = true;
     return {};
   }
-  if (waiting > 0) return qtBytes(port.input());
+  if (waiting > 0) return textOf(port.input());
   const timespec idle{0, kIdlePollMs * 1'000'000L};
   ::nanosleep(&idle, nullptr);
   return {};
@@ -105,22 +104,24 @@ int runTest(RunContext& run) {
   if (usb) raw.emplace(::fileno(run.io.in));
   s.serial.port().clearError();
   IdLines lines;
-  QJsonArray ids;
+  Json ids = Json::array();
   bool lost = false;
-  const auto show = [&](const QString& id) {
+  const auto show = [&](const std::string& id) {
     run.output.line(id);
-    ids.append(id);
+    ids.push_back(id);
   };
-  const auto enough = [&] { return run.invocation.count && ids.size() >= *run.invocation.count; };
+  const auto enough = [&] {
+    return run.invocation.count && ids.size() >= static_cast<std::size_t>(*run.invocation.count);
+  };
   while (InterruptCatcher::count() == 0 && !lost && !enough() && !run.output.failed()) {
-    const QByteArray bytes = takeArrived(run, usb, lost);
+    const std::string arrived = takeArrived(run, usb, lost);
     const double now = run.devices.clock.seconds();
-    for (const QString& id : lines.feed(bytes, now)) {
+    for (const std::string& id : lines.feed(arrived, now)) {
       if (!enough()) show(id);
     }
-    if (const QString id = lines.takeAfterPause(now); !id.isEmpty() && !enough()) show(id);
+    if (const std::string id = lines.takeAfterPause(now); !id.empty() && !enough()) show(id);
   }
-  run.output.fields()[QStringLiteral("ids")] = ids;
+  run.output.fields()["ids"] = ids;
   if (lost && !usb) {
     // The test mode's own line ends it, as in the window.
     mode.serialLineLost();
@@ -129,7 +130,7 @@ int runTest(RunContext& run) {
   mode.endTest();
   if (lost) {
     // Nobody can type any more: the count was not reached.
-    run.status.note(QStringLiteral("mv4700: standard input ended."));
+    run.status.note("mv4700: standard input ended.");
     return exit_status::kReaderFailed;
   }
   return exit_status::kDone;

@@ -9,8 +9,9 @@ namespace mv4700::cli {
 int runVersion(RunContext& run) {
   const Outcome outcome = readConfirmedVersion(run.session);
   if (outcome == Outcome::Done) {
-    run.output.line(qt(run.session.replyText));
-    run.output.fields()[QStringLiteral("version")] = qt(run.session.replyText);
+    const std::string version = run.session.replyText;
+    run.output.line(version);
+    run.output.fields()["version"] = version;
   }
   return run.exitStatus(outcome);
 }

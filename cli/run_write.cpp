@@ -1,6 +1,3 @@
-#include <QJsonArray>
-#include <QJsonObject>
-
 #include "cli/exit_status.h"
 #include "cli/output.h"
 #include "cli/run_context.h"
@@ -18,16 +15,17 @@ namespace mv4700::cli {
 
 namespace {
 
-// What the read back found, on standard output and in the JSON.
+// What the read back found, on standard output and in the JSON. Bridge: the
+// differences are still Qt text; the  calls go when they are not.
 void showComparison(RunContext& run, const VerifiedWrite& result) {
-  QJsonArray json;
+  Json json = Json::array();
   for (const FieldDifference& d : result.differences) {
-    run.output.line(qt(differenceLine(d)));
-    json.append(
-        QJsonObject{{"field", qt(d.key)}, {"written", qt(d.written)}, {"read", qt(d.read)}});
+    run.output.line(differenceLine(d));
+    json.push_back(
+        Json::object({{"field", d.key}, {"written", d.written}, {"read", d.read}}));
   }
-  run.output.fields()[QStringLiteral("differences")] = json;
-  if (result.differences.empty()) run.output.line(qt(verifiedLine()));
+  run.output.fields()["differences"] = json;
+  if (result.differences.empty()) run.output.line(verifiedLine());
 }
 
 }  // namespace
@@ -35,10 +33,10 @@ void showComparison(RunContext& run, const VerifiedWrite& result) {
 int runWrite(RunContext& run) {
   // The file is read before the reader is searched: a bad file sends nothing.
   PlainFields fields;
-  const Outcome loaded = Loadsettings(str(run.invocation.file), fields, run.status, run.dialogs);
+  const Outcome loaded = Loadsettings(run.invocation.file, fields, run.status, run.dialogs);
   run.status.refresh();
   if (loaded != Outcome::Done) return run.exitStatus(loaded);
-  run.output.fields()[QStringLiteral("settings")] = settingsJson(fields);
+  run.output.fields()["settings"] = settingsJson(fields);
 
   if (!run.invocation.verify) return run.exitStatus(writeSettings(run.session, fields));
   // Read back at any speed: a written baud code moves the reader to another.

@@ -1,33 +1,40 @@
 #include "cli/settings_text.h"
 
-#include <QJsonValue>
-
+#include "cli/text_format.h"
 #include "seams/qt_bridge.h"
+#include "seams/text.h"
+#include "settings/field_captions.h"
 #include "settings/field_differences.h"
 
 namespace mv4700::cli {
 
-QStringList settingsLines(const SettingsFields& fields) {
-  QStringList lines;
+namespace {
+
+constexpr std::size_t kCaptionWidth = 43;
+
+}  // namespace
+
+std::vector<std::string> settingsLines(const SettingsFields& fields) {
+  std::vector<std::string> lines;
   for (const FieldCaption& info : fieldCaptions()) {
-    QString caption = QString::fromLatin1(info.caption).simplified();
-    if (!caption.endsWith(u':')) caption += u':';
-    lines << QStringLiteral("%1 %2").arg(caption, -43).arg(qt(shownFieldValue(fields, info)));
+    std::string caption = simplified(latin1ToUtf8(std::string_view(info.caption)));
+    if (!caption.ends_with(':')) caption += ':';
+    lines.push_back(leftAligned(caption, kCaptionWidth) + ' ' + shownFieldValue(fields, info));
   }
   return lines;
 }
 
-QJsonObject settingsJson(const SettingsFields& fields) {
-  QJsonObject object;
+Json settingsJson(const SettingsFields& fields) {
+  Json object = Json::object();
   for (const FieldCaption& info : fieldCaptions()) {
-    const QString key = QLatin1String(info.key);
+    const std::string key = info.key;
     switch (info.kind) {
       case FieldKind::Text:
       case FieldKind::Entry:
-        object[key] = qt(fields.text(info.field));
+        object[key] = fields.text(info.field);
         break;
       case FieldKind::Number:
-        object[key] = qt(fields.text(info.field)).toInt();
+        object[key] = parseInt(fields.text(info.field)).value_or(0);
         break;
       case FieldKind::Switch:
         object[key] = fields.value(info.field) == 1;

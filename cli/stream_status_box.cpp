@@ -3,41 +3,44 @@
 #include <algorithm>
 
 #include "cli/progress_bar.h"
+#include "seams/text.h"
 
 namespace mv4700::cli {
 
 namespace {
 
 // What a progress line keeps for the bar and its figures.
-constexpr qsizetype kProgressRoom = 40;
+constexpr int kProgressRoom = 40;
 
 }  // namespace
 
 StreamStatusBox::~StreamStatusBox() {
-  if (lines_ && !pending_.isEmpty()) lines_(pending_);
+  if (lines_ && !pending_.empty()) lines_(pending_);
 }
 
-void StreamStatusBox::write(const QString& text) {
+void StreamStatusBox::write(const std::string& text) {
   if (lines_) {
     // Whole lines only: lines of two readers never mix.
     pending_ += text;
-    qsizetype end;
-    while ((end = pending_.indexOf(u'\n')) >= 0) {
-      const QString line = pending_.left(end);
-      pending_.remove(0, end + 1);
-      if (!line.isEmpty()) lines_(line);
+    std::size_t end;
+    while ((end = pending_.find('\n')) != std::string::npos) {
+      const std::string line = pending_.substr(0, end);
+      pending_.erase(0, end + 1);
+      if (!line.empty()) lines_(line);
     }
     return;
   }
-  const QByteArray bytes = text.toLocal8Bit();
-  std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream_);
+  std::fwrite(text.data(), 1, text.size(), stream_);
 }
 
-void StreamStatusBox::printLine(const std::string& utf8Text) {
-  const QString text = QString::fromStdString(utf8Text);
+int StreamStatusBox::printX() const {
+  return static_cast<int>(characterCount(openLine_)) * 120;
+}
+
+void StreamStatusBox::printLine(const std::string& text) {
   // A failure that ends the transfer's line goes below the bar, not after it.
-  if (progressShown_ && !text.isEmpty()) write(QStringLiteral("\n"));
-  write(text + u'\n');
+  if (progressShown_ && !text.empty()) write("\n");
+  write(text + '\n');
   refresh();
   openLine_.clear();
   progressShown_ = false;
@@ -45,9 +48,8 @@ void StreamStatusBox::printLine(const std::string& utf8Text) {
   ++linesDone_;
 }
 
-void StreamStatusBox::printOpen(const std::string& utf8Text) {
-  const QString text = QString::fromStdString(utf8Text);
-  if (progressShown_ && text == u".") return;
+void StreamStatusBox::printOpen(const std::string& text) {
+  if (progressShown_ && text == ".") return;
   write(text);
   openLine_ += text;
 }
@@ -61,26 +63,29 @@ void StreamStatusBox::showProgress(std::int64_t sent, std::int64_t total, double
   }
   const int room = std::max(columns - 1, 0);
   // The open line gives way where the bar would have no room.
-  const QString lead = openLine_.left(std::max<qsizetype>(room - kProgressRoom, 0)) + u' ';
-  const QString line =
-      lead + progressBarText(sent, total, elapsedSeconds, room - static_cast<int>(lead.size()));
-  const QString clearRest =
-      dumb ? QString(std::max<qsizetype>(drawn_ - line.size(), 0), u' ') : QStringLiteral("\x1b[K");
-  write(u'\r' + line + clearRest);
-  drawn_ = line.size();
+  const std::string lead =
+      leftCharacters(openLine_, static_cast<std::size_t>(std::max(room - kProgressRoom, 0))) + ' ';
+  const std::size_t leadWidth = characterCount(lead);
+  const std::string line =
+      lead + progressBarText(sent, total, elapsedSeconds, room - static_cast<int>(leadWidth));
+  const std::size_t width = characterCount(line);
+  const std::string clearRest =
+      dumb ? std::string(drawn_ > width ? drawn_ - width : 0, ' ') : std::string("\x1b[K");
+  write('\r' + line + clearRest);
+  drawn_ = width;
   refresh();
   progressShown_ = true;
 }
 
-void StreamStatusBox::note(const QString& text) {
-  const bool open = progressShown_ || !openLine_.isEmpty();
-  write((open ? QStringLiteral("\n") : QString()) + text + u'\n');
+void StreamStatusBox::note(const std::string& text) {
+  const bool open = progressShown_ || !openLine_.empty();
+  write((open ? "\n" : "") + text + '\n');
   if (open && !progressShown_) write(openLine_);
   refresh();
 }
 
 void StreamStatusBox::finish() {
-  if (progressShown_ || !openLine_.isEmpty()) printLine();
+  if (progressShown_ || !openLine_.empty()) printLine();
 }
 
 }  // namespace mv4700::cli

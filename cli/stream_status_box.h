@@ -1,11 +1,9 @@
 #pragma once
 
-#include <string>
-
-#include <QString>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <string>
 
 #include "seams/status_box.h"
 
@@ -19,7 +17,7 @@ class StreamStatusBox final : public StatusBox {
   explicit StreamStatusBox(std::FILE* stream) : stream_(stream) {}
   // One reader's box under --all: each whole line goes to `lines`, and a
   // progress bar's figures to `progress`.
-  StreamStatusBox(std::function<void(const QString&)> lines,
+  StreamStatusBox(std::function<void(const std::string&)> lines,
                   std::function<void(std::int64_t sent, std::int64_t total)> progress)
       : stream_(nullptr), lines_(std::move(lines)), progress_(std::move(progress)) {}
   ~StreamStatusBox() override;
@@ -34,7 +32,7 @@ class StreamStatusBox final : public StatusBox {
   }
   void refreshAll() override { refresh(); }
   // As a box with a fixed cell per character (120 x 240 twips) would count.
-  int printX() const override { return static_cast<int>(openLine_.size()) * 120; }
+  int printX() const override;
   int printY() const override { return linesDone_ * 240; }
   void setTextColor(Rgb) override {}
 
@@ -45,21 +43,21 @@ class StreamStatusBox final : public StatusBox {
                     bool dumb);
   // A line of the command line's own, between the status lines; an open line
   // goes on after it.
-  void note(const QString& text);
+  void note(const std::string& text);
   // Ends an open line, at the end of a run.
   void finish();
 
  private:
-  void write(const QString& text);
+  void write(const std::string& text);
 
   std::FILE* stream_;
-  QString openLine_;
+  std::string openLine_;
   bool progressShown_ = false;
-  qsizetype drawn_ = 0;  // the width of the last progress line
+  std::size_t drawn_ = 0;  // the width of the last progress line, in characters
   int linesDone_ = 0;
-  std::function<void(const QString&)> lines_;
+  std::function<void(const std::string&)> lines_;
   std::function<void(std::int64_t, std::int64_t)> progress_;
-  QString pending_;  // the part of a line not yet given to lines_
+  std::string pending_;  // the part of a line not yet given to lines_
 };
 
 }  // namespace mv4700::cli

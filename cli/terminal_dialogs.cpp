@@ -3,11 +3,13 @@
 #include <poll.h>
 #include <unistd.h>
 
-#include <QStringList>
 #include <cerrno>
+#include <vector>
 
 #include "cli/signals.h"
 #include "cli/stream_status_box.h"
+#include "cli/text_format.h"
+#include "seams/text.h"
 
 namespace mv4700::cli {
 
@@ -16,73 +18,80 @@ namespace {
 // How long one look at the keyboard sleeps; Ctrl+C wakes it at once.
 constexpr int kAnswerPollMs = 250;
 
-// A box's text on one line: its line breaks become blanks.
-QString oneLine(const QString& text) {
-  return text.simplified();
-}
-
 // A question as the terminal shows it: its own lines (trailing blanks and
 // empty last lines left out), the title before the first, then the answer's
 // prompt on a line of its own.
-QString questionLines(const QString& title, const QString& text) {
-  QStringList lines = text.split(u'\n');
-  for (QString& line : lines) {
-    while (!line.isEmpty() && line.back().isSpace()) line.chop(1);
+std::string questionLines(const std::string& title, const std::string& text) {
+  std::vector<std::u32string> lines(1);
+  for (const char32_t c : characters(text)) {
+    if (c == U'\n')
+      lines.emplace_back();
+    else
+      lines.back() += c;
   }
-  while (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
-  if (!title.isEmpty()) {
-    if (lines.isEmpty()) lines << QString();
-    lines.first() = title + QStringLiteral(": ") + lines.first();
+  for (std::u32string& line : lines) {
+    while (!line.empty() && isWhiteSpace(line.back())) line.pop_back();
   }
-  return lines.join(u'\n') + QStringLiteral("\n[y/N] ");
+  while (!lines.empty() && lines.back().empty()) lines.pop_back();
+  std::string shown;
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    if (k > 0) shown += '\n';
+    if (k == 0 && !title.empty()) shown += title + ": ";
+    shown += utf8(lines[k]);
+  }
+  if (lines.empty() && !title.empty()) shown = title + ": ";
+  return shown + "\n[y/N] ";
 }
 
-void writeAll(int fd, const QByteArray& bytes) {
-  for (qsizetype done = 0; done < bytes.size();) {
-    const ssize_t n =
-        ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+void writeAll(int fd, const std::string& bytes) {
+  for (std::size_t done = 0; done < bytes.size();) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return;
-    done += n;
+    done += static_cast<std::size_t>(n);
   }
+}
+
+std::string lowerAscii(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return text;
 }
 
 }  // namespace
 
-Dialogs::Answer TerminalDialogs::show(Icon, Buttons buttons, const std::string& utf8Title,
-                                     const std::string& utf8Text) {
-  const QString title = QString::fromStdString(utf8Title);
-  const QString text = QString::fromStdString(utf8Text);
-  const QString shown =
-      (title.isEmpty() ? QString() : title + QStringLiteral(": ")) + oneLine(text);
+Dialogs::Answer TerminalDialogs::show(Icon, Buttons buttons, const std::string& title,
+                                      const std::string& text) {
+  // A box's text on one line: its line breaks become blanks.
+  const std::string shown = (title.empty() ? std::string() : title + ": ") + simplified(text);
   if (buttons == Buttons::Ok) {
     status_.note(shown);
     return Answer::Ok;
   }
   if (answeredForAll_) return Answer::Ok;
   if (assumeYes_) {
-    status_.note(shown + QStringLiteral(" yes (--yes)"));
+    status_.note(shown + " yes (--yes)");
     return Answer::Ok;
   }
   if (!io_.inIsTerminal || !io_.errIsTerminal) {
     couldNotAsk_ = true;
-    status_.note(
-        QStringLiteral("mv4700: cannot ask \"") + shown + QStringLiteral("\": ") +
-        (io_.inIsTerminal ? QStringLiteral("standard error") : QStringLiteral("standard input")) +
-        QStringLiteral(" is not a terminal; add --yes. Nothing was sent."));
+    status_.note("mv4700: cannot ask \"" + shown +
+                 "\": " + (io_.inIsTerminal ? "standard error" : "standard input") +
+                 " is not a terminal; add --yes. Nothing was sent.");
     return Answer::Cancel;
   }
   return ask(questionLines(title, text)) ? Answer::Ok : Answer::Cancel;
 }
 
-bool TerminalDialogs::ask(const QString& question) {
+bool TerminalDialogs::ask(const std::string& question) {
   const InterruptCatcher catcher;
   const int presses = InterruptCatcher::count();
   std::fflush(io_.err);
-  writeAll(::fileno(io_.err), question.toLocal8Bit());
+  writeAll(::fileno(io_.err), question);
   // Byte by byte, so that nothing past the answer is taken from the terminal.
   const int fd = ::fileno(io_.in);
-  QByteArray answer;
+  std::string answer;
   while (InterruptCatcher::count() == presses) {
     pollfd in{fd, POLLIN, 0};
     if (::poll(&in, 1, kAnswerPollMs) <= 0) continue;
@@ -97,8 +106,9 @@ bool TerminalDialogs::ask(const QString& question) {
     writeAll(::fileno(io_.err), "\n");
     return false;
   }
-  const QString reply = QString::fromLocal8Bit(answer).trimmed().toLower();
-  return reply == u"y" || reply == u"yes";
+  // Only the letters of "y" and "yes" count, in either case.
+  const std::string reply = lowerAscii(trimmed(answer));
+  return reply == "y" || reply == "yes";
 }
 
 }  // namespace mv4700::cli

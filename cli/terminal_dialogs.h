@@ -32,7 +32,7 @@ class TerminalDialogs final : public Dialogs {
 
  private:
   // Shows `question` (its lines and the prompt) and reads the answer.
-  bool ask(const QString& question);
+  bool ask(const std::string& question);
 
   const Io& io_;
   bool assumeYes_;

@@ -1,9 +1,8 @@
 #include "cli/watch_loop.h"
 
-#include <QJsonObject>
+#include <ctime>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "bench/bench_jobs.h"
 #include "cli/exit_status.h"
@@ -15,11 +14,14 @@
 #include "cli/terminal_dialogs.h"
 #include "bench/bench_jobs.h"
 #include "bench/serve_once.h"
+#include "cli/text_format.h"
 #include "link/device_session.h"
 #include "link/reader_list.h"
 #include "link/reader_presence.h"
 #include "seams/clock.h"
 #include "seams/qt_bridge.h"
+#include "seams/text.h"
+#include "settings/code_tables.h"
 
 namespace mv4700::cli {
 
@@ -27,17 +29,17 @@ namespace {
 
 constexpr double kPollSeconds = 0.3;
 
-QString resultWord(int status, bool declined) {
-  if (status == exit_status::kDone && declined) return QStringLiteral("declined");
+std::string resultWord(int status, bool declined) {
+  if (status == exit_status::kDone && declined) return "declined";
   switch (status) {
     case exit_status::kDone:
-      return QStringLiteral("done");
+      return "done";
     case exit_status::kNoReader:
-      return QStringLiteral("no reader");
+      return "no reader";
     case exit_status::kFileProblem:
-      return QStringLiteral("file problem");
+      return "file problem";
     default:
-      return QStringLiteral("failed");
+      return "failed";
   }
 }
 
@@ -51,10 +53,10 @@ std::optional<ListedReader> foundReader(const DeviceSession& s, int status) {
       {}};
 }
 
-QString linkText(const std::optional<ListedReader>& r) {
-  if (!r) return QStringLiteral("none");
-  if (r->usb) return QStringLiteral("USB");
-  return QStringLiteral("RS232 COM%1 %2 baud").arg(r->comPort).arg(qt(r->baud));
+std::string linkText(const std::optional<ListedReader>& r) {
+  if (!r) return "none";
+  if (r->usb) return "USB";
+  return "RS232 COM" + decimalText(r->comPort) + " " + r->baud + " baud";
 }
 
 }  // namespace
@@ -71,7 +73,7 @@ int watchLoop(RunContext& run, Runner runner) {
   // first reader is awaited: bad input or a question that cannot be asked
   // ends at once, with nothing sent.
   if (const std::optional<int> ended = checkInputOnce(run)) return *ended;
-  const int firstNumber = run.invocation.command == u"read" && !run.invocation.file.isEmpty()
+  const int firstNumber = run.invocation.command == "read" && !run.invocation.file.empty()
                               ? highestNumberedFile(run.invocation.file) + 1
                               : 1;
   const auto stop = [&] { return usage || InterruptCatcher::count() != 0 || run.output.failed(); };
@@ -105,22 +107,20 @@ int watchLoop(RunContext& run, Runner runner) {
     const std::optional<ListedReader> found = foundReader(run.session, status);
     if (run.output.json()) {
       run.output.objectLine(readerLineJson(run.output.takeFields(), run.invocation.command,
-                                           {readers, found ? readerJson(*found) : QJsonObject(),
+                                           {readers, found ? readerJson(*found) : Json::object(),
                                             resultWord(status, wasDeclined), status, seconds}));
     } else {
-      run.output.line(QStringLiteral("reader %1: %2, %3, %4 s")
-                          .arg(readers)
-                          .arg(linkText(found), resultWord(status, wasDeclined))
-                          .arg(seconds, 0, 'f', 1));
+      run.output.line("reader " + decimalText(readers) + ": " + linkText(found) + ", " +
+                      resultWord(status, wasDeclined) + ", " + fixedDecimals(seconds, 1) + " s");
     }
-    if (!stop()) run.status.note(QStringLiteral("mv4700: take the reader away..."));
+    if (!stop()) run.status.note(("mv4700: take the reader away..."));
   };
   steps.ended = [](const std::string&) { return true; };
   steps.gone = [&](const std::string&) {
-    run.status.note(QStringLiteral("mv4700: waiting for a reader (Ctrl+C ends)..."));
+    run.status.note(("mv4700: waiting for a reader (Ctrl+C ends)..."));
   };
   steps.stop = stop;
-  run.status.note(QStringLiteral("mv4700: waiting for a reader (Ctrl+C ends)..."));
+  run.status.note(("mv4700: waiting for a reader (Ctrl+C ends)..."));
   serveEachOnce(steps, clock, kPollSeconds);
   if (usage) return exit_status::kUsage;
 
@@ -132,7 +132,7 @@ int watchLoop(RunContext& run, Runner runner) {
     run.output.objectLine(
         tallyJson(run.invocation.command, {readers, done, declined, failed}, exitStatus));
   } else {
-    run.output.line(QString::fromStdString(benchSummary(readers, done, failed, declined)));
+    run.output.line(benchSummary(readers, done, failed, declined));
   }
   return exitStatus;
 }

@@ -3,11 +3,14 @@
 // Whatever comes, the parser answers with exactly one of a command to run,
 // the help, the versions or a usage error, the same each time it is asked,
 // and a command it accepts keeps the rules its help states.
-#include <QStringList>
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "cli/arguments.h"
+#include "cli/cli.h"
 #include "cli/command_table.h"
 #include "fuzz/fuzz_checks.h"
 
@@ -16,12 +19,19 @@ using namespace mv4700::cli;
 
 namespace {
 
-QStringList argumentVector(const std::uint8_t* data, std::size_t size) {
-  QStringList arguments{QStringLiteral("mv4700")};
-  const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-  if (size == 0) return arguments;
-  for (const QByteArray& piece : bytes.split('\0')) arguments << QString::fromUtf8(piece);
-  return arguments;
+// As the program reads its own: each piece made UTF-8 text.
+std::vector<std::string> argumentVector(const std::uint8_t* data, std::size_t size) {
+  std::vector<std::string> pieces{"mv4700"};
+  if (size > 0) pieces.emplace_back();
+  for (std::size_t i = 0; i < size; ++i) {
+    if (data[i] == 0)
+      pieces.emplace_back();
+    else
+      pieces.back() += static_cast<char>(data[i]);
+  }
+  std::vector<const char*> argv;
+  for (const std::string& p : pieces) argv.push_back(p.c_str());
+  return argumentTexts(static_cast<int>(argv.size()), argv.data());
 }
 
 bool sameAnswer(const ParsedArguments& a, const ParsedArguments& b) {
@@ -37,31 +47,31 @@ bool sameAnswer(const ParsedArguments& a, const ParsedArguments& b) {
 }
 
 // The rules of an accepted command line, as the help states them.
-void requireSound(const Invocation& inv, const QStringList& arguments) {
+void requireSound(const Invocation& inv, const std::vector<std::string>& arguments) {
   const CommandRow* entry = findCommand(inv.command);
   fuzzing::require(entry != nullptr && inv.runner == entry->runner);
-  fuzzing::require(arguments.contains(inv.command));
-  fuzzing::require(inv.usbPath.isEmpty() || inv.serialPath.isEmpty());
-  fuzzing::require(!inv.all || (inv.usbPath.isEmpty() && inv.serialPath.isEmpty()));
+  fuzzing::require(std::find(arguments.begin(), arguments.end(), inv.command) != arguments.end());
+  fuzzing::require(inv.usbPath.empty() || inv.serialPath.empty());
+  fuzzing::require(!inv.all || (inv.usbPath.empty() && inv.serialPath.empty()));
   if (inv.baud) {
-    fuzzing::require(inv.usbPath.isEmpty());
+    fuzzing::require(inv.usbPath.empty());
     fuzzing::require(*inv.baud == 9600 || *inv.baud == 19200 || *inv.baud == 57600 ||
                      *inv.baud == 115200);
   }
-  fuzzing::require(!inv.watch || (inv.command != u"list" && inv.command != u"test"));
-  fuzzing::require(!inv.rescue || (inv.command == u"flash" && !inv.watch && !inv.all));
-  fuzzing::require(!inv.count || (inv.command == u"test" && *inv.count > 0));
-  fuzzing::require(inv.verify || inv.command == u"write");
+  fuzzing::require(!inv.watch || (inv.command != "list" && inv.command != "test"));
+  fuzzing::require(!inv.rescue || (inv.command == "flash" && !inv.watch && !inv.all));
+  fuzzing::require(!inv.count || (inv.command == "test" && *inv.count > 0));
+  fuzzing::require(inv.verify || inv.command == "write");
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const QStringList arguments = argumentVector(data, size);
+  const std::vector<std::string> arguments = argumentVector(data, size);
   const ParsedArguments parsed = parseArguments(arguments);
 
-  const int answers = int(parsed.invocation.has_value()) + int(!parsed.help.isEmpty()) +
-                      int(parsed.version) + int(!parsed.error.isEmpty());
+  const int answers = int(parsed.invocation.has_value()) + int(!parsed.help.empty()) +
+                      int(parsed.version) + int(!parsed.error.empty());
   fuzzing::require(answers == 1);
   if (parsed.invocation) requireSound(*parsed.invocation, arguments);
   fuzzing::require(sameAnswer(parsed, parseArguments(arguments)));

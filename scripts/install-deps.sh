@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config python3 ccache
   qt6-base-dev qt6-serialport-dev libgl-dev
-  libhidapi-dev libgtest-dev
+  libhidapi-dev libgtest-dev nlohmann-json3-dev
   clang libclang-rt-14-dev
   xvfb xauth x11-utils xdotool imagemagick fonts-liberation2 libxcb1-dev
   desktop-file-utils appstream

@@ -17,7 +17,7 @@
 namespace mv4700::testing {
 namespace {
 
-QProcessEnvironment onSlots(const QStringList& paths) {
+CliEnvironment onSlots(const QStringList& paths) {
   return cliEnvironment(paths.join(u','), true);
 }
 

@@ -109,13 +109,13 @@ TEST_F(CliJson, EveryCommandAndEveryErrorPrintsTheOneShape) {
   const QString image = dir.filePath("fw.bin");
   ASSERT_TRUE(putFile(image, qtBytes(makeSampleImage(300, "NEW 9.9"))));
   const QStringList one{"--json", "--serial", reader.path()};
-  const QProcessEnvironment comSlots = cliEnvironment(reader.path(), true);
+  const CliEnvironment comSlots = cliEnvironment(reader.path(), true);
 
   struct Case {
     QStringList arguments;
     int status;
     int lines;  // objects on standard output
-    QProcessEnvironment env = cliEnvironment();
+    CliEnvironment env = cliEnvironment();
   };
   const Case cases[] = {
       {one + QStringList{"list"}, 0, 1},

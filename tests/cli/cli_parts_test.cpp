@@ -1,22 +1,63 @@
-// The command line's own parts: arguments, progress bar, ID lines.
+// The command line's own parts: arguments, help, progress bar, ID lines,
+// numbers, numbered files and JSON lines.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
-#include <QFile>
-#include <QRegularExpression>
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "cli/arguments.h"
 #include "cli/command_table.h"
 #include "cli/id_lines.h"
+#include "cli/json_lines.h"
+#include "cli/option_words.h"
 #include "cli/progress_bar.h"
+#include "cli/run_context.h"
 #include "cli/stream_status_box.h"
+#include "cli/text_format.h"
 
 namespace mv4700::cli {
 namespace {
 
+using Words = std::vector<std::string>;
+
+std::string joined(const Words& words) {
+  std::string text;
+  for (const std::string& w : words) text += (text.empty() ? "" : " ") + w;
+  return text;
+}
+
+ParsedArguments parsed(Words arguments) {
+  arguments.insert(arguments.begin(), "mv4700");
+  return parseArguments(arguments);
+}
+
+bool contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+std::size_t occurrences(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) out.push_back(line);
+  return out;
+}
+
 TEST(CliArguments, UsageErrorsAreCaught) {
-  const QStringList wrong[] = {
+  const Words wrong[] = {
       {},
       {"frob"},
       {"write"},
@@ -32,10 +73,10 @@ TEST(CliArguments, UsageErrorsAreCaught) {
       {"--all", "flash", "--rescue", "fw.bin"},
       {"--watch", "flash", "--rescue", "fw.bin"},
   };
-  for (const QStringList& args : wrong) {
-    const ParsedArguments p = parseArguments(QStringList{"mv4700"} + args);
-    EXPECT_FALSE(p.invocation) << args.join(' ').toStdString();
-    EXPECT_FALSE(p.error.isEmpty()) << args.join(' ').toStdString();
+  for (const Words& args : wrong) {
+    const ParsedArguments p = parsed(args);
+    EXPECT_FALSE(p.invocation) << joined(args);
+    EXPECT_FALSE(p.error.empty()) << joined(args);
   }
 }
 
@@ -43,8 +84,8 @@ TEST(CliArguments, UsageErrorsAreCaught) {
 // word and whether --json stood among the options (not as another's value).
 TEST(CliArguments, AUsageErrorKnowsItsCommandAndWhetherJsonWasAsked) {
   struct Case {
-    QStringList arguments;
-    QString command;
+    Words arguments;
+    std::string command;
     bool json;
   } cases[] = {
       {{"--json", "frob"}, "frob", true},
@@ -54,48 +95,56 @@ TEST(CliArguments, AUsageErrorKnowsItsCommandAndWhetherJsonWasAsked) {
       {{"--json"}, "", true},
   };
   for (const Case& c : cases) {
-    const ParsedArguments p = parseArguments(QStringList{"mv4700"} + c.arguments);
-    EXPECT_FALSE(p.invocation) << c.arguments.join(' ').toStdString();
-    EXPECT_EQ(p.command, c.command) << c.arguments.join(' ').toStdString();
-    EXPECT_EQ(p.json, c.json) << c.arguments.join(' ').toStdString();
+    const ParsedArguments p = parsed(c.arguments);
+    EXPECT_FALSE(p.invocation) << joined(c.arguments);
+    EXPECT_EQ(p.command, c.command) << joined(c.arguments);
+    EXPECT_EQ(p.json, c.json) << joined(c.arguments);
   }
 }
 
 TEST(CliArguments, OptionsMayStandBeforeOrAfterTheCommand) {
-  const ParsedArguments p = parseArguments({"mv4700", "--serial", "/dev/ttyUSB0", "write", "--json",
-                                            "s.mvs", "--verify", "--baud", "57600", "--watch"});
-  ASSERT_TRUE(p.invocation) << p.error.toStdString();
+  const ParsedArguments p = parsed({"--serial", "/dev/ttyUSB0", "write", "--json", "s.mvs",
+                                    "--verify", "--baud", "57600", "--watch"});
+  ASSERT_TRUE(p.invocation) << p.error;
   EXPECT_EQ(p.invocation->command, "write");
   EXPECT_EQ(p.invocation->file, "s.mvs");
   EXPECT_EQ(p.invocation->serialPath, "/dev/ttyUSB0");
   EXPECT_EQ(p.invocation->baud, 57600);
   EXPECT_TRUE(p.invocation->verify && p.invocation->json && p.invocation->watch);
 
-  const ParsedArguments help = parseArguments({"mv4700", "flash", "--help"});
-  EXPECT_TRUE(help.help.contains("flash [--rescue] IMAGE.bin"));
-  EXPECT_TRUE(help.help.contains("64"));
+  const ParsedArguments help = parsed({"flash", "--help"});
+  EXPECT_TRUE(contains(help.help, "flash [--rescue] IMAGE.bin"));
+  EXPECT_TRUE(contains(help.help, "64"));
 }
 
 // Short options may be compacted: the word after a value-taking letter that
 // ends the group is its value, never the command.
 TEST(CliArguments, CompactedShortOptionsFindTheSameCommandAsTheParser) {
-  const ParsedArguments split = parseArguments({"mv4700", "-yo", "out.mvs", "read"});
-  ASSERT_TRUE(split.invocation) << split.error.toStdString();
+  const ParsedArguments split = parsed({"-yo", "out.mvs", "read"});
+  ASSERT_TRUE(split.invocation) << split.error;
   EXPECT_EQ(split.invocation->command, "read");
   EXPECT_EQ(split.invocation->file, "out.mvs");
   EXPECT_TRUE(split.invocation->yes);
-  const ParsedArguments joined = parseArguments({"mv4700", "-yoout.mvs", "read"});
-  ASSERT_TRUE(joined.invocation) << joined.error.toStdString();
-  EXPECT_EQ(joined.invocation->file, "out.mvs");
+  const ParsedArguments together = parsed({"-yoout.mvs", "read"});
+  ASSERT_TRUE(together.invocation) << together.error;
+  EXPECT_EQ(together.invocation->file, "out.mvs");
   // "read" is -o's value here, so the command is write, which has no -o.
-  const ParsedArguments taken = parseArguments({"mv4700", "-yo", "read", "write"});
+  const ParsedArguments taken = parsed({"-yo", "read", "write"});
   EXPECT_FALSE(taken.invocation);
   EXPECT_EQ(taken.command, "write");
 }
 
-QString sourceFile(const char* name) {
-  QFile file(QStringLiteral(MV4700_SOURCE_DIR "/cli/") + QLatin1String(name));
-  return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+std::string sourceFile(const char* name) {
+  std::ifstream file(std::string(MV4700_SOURCE_DIR "/cli/") + name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+// `form` with each "%1" replaced by `name`.
+std::string filled(const std::string& form, const std::string& name) {
+  std::string text = form;
+  for (std::size_t at = text.find("%1"); at != std::string::npos; at = text.find("%1", at))
+    text.replace(at, 2, name);
+  return text;
 }
 
 // The manual and every completion name each command and option of the table,
@@ -113,22 +162,23 @@ TEST(CliCommandTable, ManualAndCompletionsNameEveryCommandAndOption) {
       {"mv4700.fish", "-l %1", "-s %1", "-a %1 "},
   };
   for (const Document& d : documents) {
-    QString text = sourceFile(d.file);
-    ASSERT_FALSE(text.isEmpty()) << d.file;
-    text.replace(QStringLiteral("\\-"), QStringLiteral("-"));
+    std::string text = sourceFile(d.file);
+    ASSERT_FALSE(text.empty()) << d.file;
+    for (std::size_t at = text.find("\\-"); at != std::string::npos; at = text.find("\\-", at))
+      text.replace(at, 2, "-");
     const auto names = [&](const OptionRow& o) {
-      EXPECT_TRUE(text.contains(QString::fromLatin1(d.longForm).arg(QLatin1String(o.longName))))
-          << d.file << ": --" << o.longName;
+      EXPECT_TRUE(contains(text, filled(d.longForm, o.longName))) << d.file << ": --" << o.longName;
       if (*o.shortName) {
-        EXPECT_TRUE(text.contains(QString::fromLatin1(d.shortForm).arg(QLatin1String(o.shortName))))
+        EXPECT_TRUE(contains(text, filled(d.shortForm, o.shortName)))
             << d.file << ": -" << o.shortName;
       }
     };
     for (const OptionRow& o : globalOptions()) names(o);
     for (const CommandRow& c : commands()) {
       bool found = false;
-      for (const QString& form : QString::fromLatin1(d.command).split(u'|'))
-        found = found || text.contains(form.arg(QLatin1String(c.name)));
+      std::istringstream forms(d.command);
+      for (std::string form; std::getline(forms, form, '|');)
+        found = found || contains(text, filled(form, c.name));
       EXPECT_TRUE(found) << d.file << ": " << c.name;
       for (const OptionRow& o : c.options) names(o);
     }
@@ -137,20 +187,20 @@ TEST(CliCommandTable, ManualAndCompletionsNameEveryCommandAndOption) {
 
 TEST(CliCommandTable, EveryCommandHasItsHelpAndUnknownOnesAreUsageErrors) {
   for (const CommandRow& c : commands()) {
-    const ParsedArguments p = parseArguments({"mv4700", QLatin1String(c.name), "--help"});
-    EXPECT_TRUE(p.help.contains(QLatin1String(c.synopsis))) << c.name;
+    const ParsedArguments p = parsed({c.name, "--help"});
+    EXPECT_TRUE(contains(p.help, c.synopsis)) << c.name;
     for (const OptionRow& o : c.options)
-      EXPECT_TRUE(p.help.contains(QLatin1String("--") + QLatin1String(o.longName))) << c.name;
+      EXPECT_TRUE(contains(p.help, std::string("--") + o.longName)) << c.name;
   }
   // read's help tells what -o does in one place, without contradiction.
-  const QString read = parseArguments({"mv4700", "read", "--help"}).help;
-  EXPECT_EQ(read.count("instead of printing"), 1) << read.toStdString();
-  EXPECT_FALSE(read.contains("Also save"));
-  const ParsedArguments unknown = parseArguments({"mv4700", "tset"});
+  const std::string read = parsed({"read", "--help"}).help;
+  EXPECT_EQ(occurrences(read, "instead of printing"), 1u) << read;
+  EXPECT_FALSE(contains(read, "Also save"));
+  const ParsedArguments unknown = parsed({"tset"});
   EXPECT_FALSE(unknown.invocation);
   EXPECT_EQ(unknown.error, "unknown command 'tset'");
-  EXPECT_TRUE(parseArguments({"mv4700", "--version"}).version);
-  const ParsedArguments yes = parseArguments({"mv4700", "-y", "reset"});
+  EXPECT_TRUE(parsed({"--version"}).version);
+  const ParsedArguments yes = parsed({"-y", "reset"});
   ASSERT_TRUE(yes.invocation);
   EXPECT_TRUE(yes.invocation->yes);
 }
@@ -158,15 +208,21 @@ TEST(CliCommandTable, EveryCommandHasItsHelpAndUnknownOnesAreUsageErrors) {
 // The tool's help lists every command of the table on one line: its synopsis,
 // at least two blanks, its summary; the summaries start in one column.
 TEST(CliCommandTable, TheHelpsCommandColumnsFitTheLongestSynopsis) {
-  const QStringList lines = parseArguments({"mv4700", "--help"}).help.split(u'\n');
-  std::set<qsizetype> summaryColumns;
+  const std::vector<std::string> help = lines(parsed({"--help"}).help);
+  std::set<std::size_t> summaryColumns;
   for (const CommandRow& c : commands()) {
-    const QString start = QStringLiteral("  ") + QLatin1String(c.synopsis);
-    const QStringList rows = lines.filter(
-        QRegularExpression(u'^' + QRegularExpression::escape(start) + QStringLiteral("  +") +
-                           QRegularExpression::escape(QLatin1String(c.summary)) + u'$'));
-    ASSERT_EQ(rows.size(), 1) << c.name;
-    summaryColumns.insert(rows[0].size() - QLatin1String(c.summary).size());
+    const std::string start = std::string("  ") + c.synopsis + "  ";
+    const std::string summary = c.summary;
+    std::vector<std::string> rows;
+    std::copy_if(help.begin(), help.end(), std::back_inserter(rows), [&](const std::string& l) {
+      if (!l.starts_with(start) || !l.ends_with(summary) ||
+          l.size() < start.size() + summary.size())
+        return false;
+      const std::string gap = l.substr(start.size(), l.size() - start.size() - summary.size());
+      return gap.find_first_not_of(' ') == std::string::npos;
+    });
+    ASSERT_EQ(rows.size(), 1u) << c.name;
+    summaryColumns.insert(rows[0].size() - summary.size());
   }
   EXPECT_EQ(summaryColumns.size(), 1u);
 }
@@ -183,21 +239,21 @@ TEST(CliProgressBar, ShowsShareBytesRateAndTimeLeftAsWidthAllows) {
 
 TEST(CliIdLines, IdsEndAtTheDelimiterOrAfterAPause) {
   IdLines lines;
-  EXPECT_EQ(lines.feed("ID12", 1.0), QStringList());
-  EXPECT_EQ(lines.feed("34\r\nID56\t", 1.1), QStringList({"ID1234", "ID56"}));
-  EXPECT_EQ(lines.feed("\r\n", 1.2), QStringList());
-  EXPECT_EQ(lines.feed("NODELIM", 2.0), QStringList());
+  EXPECT_EQ(lines.feed("ID12", 1.0), Words());
+  EXPECT_EQ(lines.feed("34\r\nID56\t", 1.1), Words({"ID1234", "ID56"}));
+  EXPECT_EQ(lines.feed("\r\n", 1.2), Words());
+  EXPECT_EQ(lines.feed("NODELIM", 2.0), Words());
   EXPECT_EQ(lines.takeAfterPause(2.1), "");
   EXPECT_EQ(lines.takeAfterPause(2.0 + 2 * IdLines::kPauseSeconds), "NODELIM");
   EXPECT_EQ(lines.takeAfterPause(9.0), "");
 }
 
-QString written(std::FILE* file) {
+std::string written(std::FILE* file) {
   std::fflush(file);
   std::rewind(file);
   char buffer[1024] = {};
   const std::size_t n = std::fread(buffer, 1, sizeof buffer - 1, file);
-  return QString::fromLatin1(buffer, static_cast<qsizetype>(n));
+  return std::string(buffer, n);
 }
 
 TEST(CliStatusBox, DotsGiveWayToTheBarAndNotesKeepTheOpenLine) {
@@ -233,19 +289,125 @@ TEST(CliStatusBox, TheProgressLineFitsTheTerminal) {
       box.showProgress(1, 123456, 0.5, columns, dumb);
       box.showProgress(123456, 123456, 60.0, columns, dumb);
       box.printLine();
-      const QString text = written(file);
-      const QStringList draws = text.split(u'\r').mid(1);
-      ASSERT_EQ(draws.size(), 2) << text.toStdString();
-      for (QString draw : draws) {
-        EXPECT_EQ(draw.contains(u'\x1b'), !dumb) << draw.toStdString();
-        draw = draw.section(u'\x1b', 0, 0).section(u'\n', 0, 0);
-        if (dumb) draw = draw.trimmed();
-        EXPECT_LT(draw.size(), columns) << columns << ": " << draw.toStdString();
-        EXPECT_TRUE(draw.contains(u'%')) << draw.toStdString();
+      const std::string text = written(file);
+      std::vector<std::string> draws;
+      std::istringstream pieces(text);
+      for (std::string piece; std::getline(pieces, piece, '\r');) draws.push_back(piece);
+      draws.erase(draws.begin());
+      ASSERT_EQ(draws.size(), 2u) << text;
+      for (std::string draw : draws) {
+        EXPECT_EQ(contains(draw, "\x1b"), !dumb) << draw;
+        draw = draw.substr(0, draw.find_first_of("\x1b\n"));
+        if (dumb) draw = draw.substr(0, draw.find_last_not_of(' ') + 1);
+        EXPECT_LT(draw.size(), static_cast<std::size_t>(columns)) << columns << ": " << draw;
+        EXPECT_TRUE(contains(draw, "%")) << draw;
       }
       std::fclose(file);
     }
   }
+}
+
+// The words are read by the rules scripts have always relied on, each fault
+// named in the words it has always been named in.
+TEST(CliOptionWords, OptionsValuesAndFaults) {
+  std::vector<const OptionRow*> options;
+  for (const OptionRow& o : globalOptions()) options.push_back(&o);
+  for (const OptionRow& o : findCommand("read")->options) options.push_back(&o);
+  struct Case {
+    Words words;
+    std::string error;
+    Words positional;
+    std::string usb;     // --usb's value
+    std::string output;  // -o's value
+  } cases[] = {
+      {{"read", "--usb", "--json"}, "", {"read"}, "--json", ""},
+      {{"--usb=/a", "--usb", "/b", "x"}, "", {"x"}, "/b", ""},
+      {{"-yoout", "-", "--", "-o", "--usb"}, "", {"-", "-o", "--usb"}, "", "out"},
+      {{"-o=f", "--y"}, "", {}, "", "f"},
+      {{"-yo"}, "Missing value after '-yo'.", {}, "", ""},
+      {{"--bogus", "-xy"}, "Unknown options: bogus, x.", {}, "", ""},
+      {{"-\xc3\xa9"}, "Unknown option '\xc3\xa9'.", {}, "", ""},
+      {{"--=v"}, "Unknown option ''.", {}, "", ""},
+      {{"--json=1", "--bogus"}, "Unexpected value after '--json'.", {}, "", ""},
+      {{"-y=1"}, "Unexpected value after '-y'.", {}, "", ""},
+  };
+  for (const Case& c : cases) {
+    const OptionWords words(c.words, options);
+    EXPECT_EQ(words.error(), c.error) << joined(c.words);
+    if (!c.error.empty()) continue;
+    EXPECT_EQ(words.positional(), c.positional) << joined(c.words);
+    EXPECT_EQ(words.value("usb"), c.usb) << joined(c.words);
+    EXPECT_EQ(words.value("output"), c.output) << joined(c.words);
+  }
+  const OptionWords yes(Words{"--y", "-h"}, options);
+  EXPECT_TRUE(yes.isSet("yes") && yes.isSet("help") && !yes.isSet("json"));
+}
+
+// The tool's help keeps each option's line within 79 columns, the
+// descriptions in one column after the widest names.
+TEST(CliCommandTable, OptionLinesFitTheHelpsWidth) {
+  for (const std::string& help : {parsed({"--help"}).help, parsed({"read", "--help"}).help}) {
+    const std::vector<std::string> all = lines(help);
+    const auto options = std::find(all.begin(), all.end(), "Options:");
+    ASSERT_NE(options, all.end());
+    std::set<std::size_t> columns;
+    for (auto l = options + 1; l != all.end() && !l->empty(); ++l) {
+      EXPECT_LE(l->size(), 79u) << *l;
+      columns.insert(l->find_first_not_of(' ', l->find("  ", 2)));
+    }
+    EXPECT_EQ(columns.size(), 1u) << help;
+  }
+}
+
+TEST(CliNumbers, FixedDecimalsRoundHalvesAwayFromZeroOnTheExactValue) {
+  const struct {
+    double value;
+    int decimals;
+    const char* text;
+  } cases[] = {{0.25, 1, "0.3"},   {2.25, 1, "2.3"},  {0.15, 1, "0.1"}, {0.35, 1, "0.3"},
+               {12.04, 1, "12.0"}, {9.96, 1, "10.0"}, {0, 1, "0.0"},    {1234.5, 0, "1235"},
+               {0.125, 2, "0.13"}, {1.005, 2, "1.00"}};
+  for (const auto& c : cases) EXPECT_EQ(fixedDecimals(c.value, c.decimals), c.text) << c.value;
+}
+
+// read -o under --watch and --all: each reader's file is numbered after the
+// highest number already in the folder, never over one.
+TEST(CliNumberedFiles, NumbersGoOnAfterTheHighestFileOfTheSameName) {
+  EXPECT_EQ(numberedPath("out/bench.mvs", 0), "out/bench.mvs");
+  EXPECT_EQ(numberedPath("out/bench.mvs", 7), "out/bench-007.mvs");
+  EXPECT_EQ(numberedPath("a.b/bench", 1234), "a.b/bench-1234");
+  EXPECT_EQ(numberedPath("bench.", 2), "bench.-002");
+
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("mv4700-numbered-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir / "bench-900.mvs");  // a folder does not count
+  for (const char* name : {"bench-002.mvs", "bench-010.mvs", "bench-99.mvs", "bench-0x1.mvs",
+                           "other-500.mvs", "bench-300.mvs.bak", ".bench-700.mvs"})
+    std::ofstream(dir / name) << "x";
+  EXPECT_EQ(highestNumberedFile((dir / "bench.mvs").string()), 10);
+  EXPECT_EQ(highestNumberedFile((dir / "other.mvs").string()), 500);
+  EXPECT_EQ(highestNumberedFile((dir / "none.mvs").string()), 0);
+  EXPECT_EQ(highestNumberedFile((dir / "missing" / "bench.mvs").string()), 0);
+  std::filesystem::remove_all(dir);
+}
+
+// Every JSON line is one compact object, keys in sorted order, whole numbers
+// without a point, text as UTF-8 with only control characters escaped.
+TEST(CliJsonLines, OneCompactSortedLine) {
+  EXPECT_EQ(jsonLine(usageErrorJson("t\x01\xc3\xa9\"\\/\x7f", "e")),
+            "{\"command\":\"t\\u0001\xc3\xa9\\\"\\\\/\x7f\",\"error\":\"e\",\"exitStatus\":64}");
+  ReaderEnd end;
+  end.reader = 2;
+  end.result = "done";
+  end.seconds = 3.04;
+  EXPECT_EQ(jsonLine(readerLineJson(Json::object(), "version", end)),
+            "{\"command\":\"version\",\"exitStatus\":0,\"reader\":2,\"result\":\"done\","
+            "\"seconds\":3}");
+  end.seconds = 3.25;
+  EXPECT_EQ(jsonLine(readerLineJson(Json{{"ids", Json::array()}}, "test", end)),
+            "{\"command\":\"test\",\"exitStatus\":0,\"ids\":[],\"reader\":2,\"result\":\"done\","
+            "\"seconds\":3.3}");
 }
 
 }  // namespace

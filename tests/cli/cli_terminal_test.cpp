@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -153,14 +152,11 @@ TEST(CliAsScript, FailedOutputAndMissingDevices) {
   for (const QStringList& args :
        {QStringList{"--serial", reader.path(), "version"},
         QStringList{"--serial", reader.path(), "read"}, QStringList{"--version"}}) {
-    QProcess process;
-    process.setStandardOutputFile(QStringLiteral("/dev/full"));
-    process.start(QStringLiteral(MV4700_CLI_PATH), args);
-    ASSERT_TRUE(process.waitForFinished(30000));
-    EXPECT_EQ(process.exitCode(), 3) << args.join(' ').toStdString();
-    const QString err = QString::fromLocal8Bit(process.readAllStandardError());
-    EXPECT_TRUE(err.endsWith("mv4700: cannot write standard output: No space left on device\n"))
-        << err.toStdString();
+    const CliResult full = runCli(args, cliEnvironment(), "/dev/full");
+    EXPECT_EQ(full.status, 3) << args.join(' ').toStdString();
+    EXPECT_TRUE(
+        full.err.endsWith("mv4700: cannot write standard output: No space left on device\n"))
+        << full.err.toStdString();
   }
 
   const CliResult usb = runCli({"--usb", "/dev/ttyUBS0", "version"});

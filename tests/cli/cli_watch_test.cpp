@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <chrono>
 
 #include "seams/qt_bridge.h"
 #include "settings/plain_fields.h"
@@ -40,10 +41,9 @@ TEST(CliWatch, WritesThreeReadersInTurnAndEndsWithATally) {
     ASSERT_TRUE(watch.waitFor(kTakeAway, n));
     reader.command("unplug");
     ASSERT_TRUE(watch.waitFor(kWaiting, n + 1)) << watch.err().toStdString();
-    reader.command("replug");
+    // The third reader stays away: Ctrl+C ends the wait for a fourth.
+    if (n < 3) reader.command("replug");
   }
-  ASSERT_TRUE(watch.waitForOut("reader 3: "));
-  ASSERT_TRUE(watch.waitFor(kTakeAway, 3));
   watch.interrupt();
   EXPECT_EQ(watch.finish(), 0);
 
@@ -94,10 +94,9 @@ TEST(CliFlash, FirstCtrlCWarnsTheSecondStops) {
   ASSERT_TRUE(flash.waitFor("Press Ctrl+C again to stop.")) << flash.err().toStdString();
   flash.interrupt();
   // The rest of the image would take seconds more; the stop is at once.
-  QElapsedTimer stopping;
-  stopping.start();
+  const auto stopping = std::chrono::steady_clock::now();
   EXPECT_EQ(flash.finish(), 130);
-  EXPECT_LT(stopping.elapsed(), 2000);
+  EXPECT_LT(std::chrono::steady_clock::now() - stopping, std::chrono::seconds(2));
   EXPECT_TRUE(flash.err().contains("mv4700: firmware update stopped")) << flash.err().toStdString();
   EXPECT_FALSE(flash.err().contains("Finished!"));
 }

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "cli/cli.h"
 
@@ -36,8 +38,10 @@ inline CliRun runInProcess(cli::Devices& devices, const QStringList& arguments,
   std::fwrite(typed.constData(), 1, static_cast<std::size_t>(typed.size()), io.in);
   std::fflush(io.in);
   std::rewind(io.in);
+  std::vector<std::string> words{"mv4700"};
+  for (const QString& a : arguments) words.push_back(a.toStdString());
   CliRun r;
-  r.status = cli::runCommandLine(QStringList{"mv4700"} + arguments, devices, io);
+  r.status = cli::runCommandLine(words, devices, io);
   r.out = readAllOf(io.out);
   r.err = readAllOf(io.err);
   r.errLines = r.err.split(u'\n', Qt::SkipEmptyParts);

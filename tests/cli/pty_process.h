@@ -9,9 +9,9 @@
 #include <unistd.h>
 
 #include <QByteArray>
-#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -61,10 +61,9 @@ class PtyProcess {
 
   // Waits until `text` has appeared `times` times in what the terminal showed.
   bool waitFor(const QByteArray& text, int times = 1, int ms = 30000) {
-    QElapsedTimer timer;
-    timer.start();
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (shown_.count(text) < times) {
-      if (timer.elapsed() > ms || !take(100)) return false;
+      if (std::chrono::steady_clock::now() > end || !take(100)) return false;
     }
     return true;
   }
@@ -77,9 +76,8 @@ class PtyProcess {
 
   // The exit status, 128 + the signal when one ended it; -1 on a time-out.
   int finish(int ms = 30000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (status_ < -1 && timer.elapsed() < ms) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (status_ < -1 && std::chrono::steady_clock::now() < end) {
       int raw = 0;
       if (::waitpid(pid_, &raw, WNOHANG) == pid_) {
         status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);

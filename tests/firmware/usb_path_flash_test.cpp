@@ -20,8 +20,8 @@ TEST(UsbPathFlash, FollowsTheNamedReaderToItsNewNodeAndLeavesTheOtherAlone) {
   SimHidLibrary hid{clock};
   SimSerialService serial{clock};
   cli::Devices devices{hid, serial, clock};
-  devices.useOnlyUsbPath = [&hid](const QString& path) { hid.setOnlyPath(path); };
-  devices.deviceExists = [](const QString&) { return true; };  // emulated nodes
+  devices.useOnlyUsbPath = [&hid](const std::string& path) { hid.setOnlyPath(qt(path)); };
+  devices.deviceExists = [](const std::string&) { return true; };  // emulated nodes
   // The other reader comes first in every enumeration.
   hid.addReader({.newNodeOnRestart = true});
   hid.addReader({.newNodeOnRestart = true}).faults().restartAfterLastBlock = true;
