@@ -23,7 +23,7 @@ WINDOW_FOLDERS = {"app", "benchview", "chooser", "widgets"}
 # The emulator's files that need a Linux pseudo-terminal; the rest of sim/ is
 # standard C++ too.
 SIM_LINUX_ONLY = {"pty_line", "pty_server", "reader_on_pty", "slave_link", "sim_main"}
-STANDARD_CPP_SIM = False
+STANDARD_CPP_SIM = True
 # Headers that carry Qt across while the callers above move to std::string.
 QT_BRIDGES = {"seams/qt_bridge.h", "seams/status_box.h", "seams/dialogs.h"}  # Qt only where Qt is
 QT_HEADER = re.compile(r"^Q[A-Za-z]*(/|$)")

@@ -34,6 +34,8 @@ def main():
         cases = [
             ("a Qt header in a standard C++ folder", "seams/text.cpp", "#include <QString>\n",
              "seams/text.cpp:1: seams/ is standard C++ but includes <QString>"),
+            ("a Qt header in the in-process emulator", "sim/sim_serial.cpp", "#include <QByteArray>\n",
+             "sim/sim_serial.cpp:1: sim/ is standard C++ but includes <QByteArray>"),
             ("a circle between folders", "seams/more.h", '#include "commands/run.h"\n',
              "circle between folders: commands -> seams -> commands"),
             ("the core reaching a window folder", "commands/x.cpp", '#include "app/tool.h"\n',

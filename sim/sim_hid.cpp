@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "seams/qt_bridge.h"
-
 namespace mv4700 {
 
 namespace {
@@ -13,8 +11,8 @@ using hid_status::kOk;
 using hid_status::kReadError;
 using hid_status::kShortRead;
 
-QString nodePath(int node) {
-  return QStringLiteral("/dev/hidraw-sim%1").arg(node);
+std::string nodePath(int node) {
+  return "/dev/hidraw-sim" + std::to_string(node);
 }
 
 }  // namespace
@@ -35,8 +33,7 @@ ReaderModel& SimHidLibrary::addReader(const DeviceSetup& setup) {
   Device d;
   d.setup = setup;
   d.reader = std::make_unique<ReaderModel>(ReaderModel::Kind::New, clock_);
-  if (d.setup.location.isEmpty())
-    d.setup.location = QStringLiteral("1-%1").arg(devices_.size() + 1);
+  if (d.setup.location.empty()) d.setup.location = "1-" + std::to_string(devices_.size() + 1);
   d.node = bus_->nextNode++;
   d.seenRestarts = d.reader->restarts();
   devices_.push_back(std::move(d));
@@ -51,7 +48,7 @@ void SimHidLibrary::follow(Device& d) {
   if (d.setup.newNodeOnRestart) d.node = bus_->nextNode++;
 }
 
-QString SimHidLibrary::path(std::size_t index) {
+std::string SimHidLibrary::path(std::size_t index) {
   const std::lock_guard<std::mutex> lock(bus_->mutex);
   Device& d = devices_.at(index);
   d.reader->usbPresent();  // lets a reboot that is due happen
@@ -65,14 +62,14 @@ std::vector<std::size_t> SimHidLibrary::present(std::uint16_t vid, std::uint16_t
     Device& d = devices_[i];
     if (d.setup.vendorId != vid || d.setup.productId != pid || !d.reader->usbPresent()) continue;
     follow(d);
-    filter_.learn(str(nodePath(d.node)), str(d.setup.location));
+    filter_.learn(nodePath(d.node), d.setup.location);
     found.push_back(i);
   }
   // Enumerated in node order: a device that came back as a new node comes last.
   std::sort(found.begin(), found.end(),
             [this](std::size_t a, std::size_t b) { return devices_[a].node < devices_[b].node; });
   std::erase_if(found, [this](std::size_t i) {
-    return !filter_.admits(str(nodePath(devices_[i].node)), str(devices_[i].setup.location));
+    return !filter_.admits(nodePath(devices_[i].node), devices_[i].setup.location);
   });
   return found;
 }
@@ -91,23 +88,23 @@ SimHidLibrary::OpenHandle* SimHidLibrary::live(HidHandle handle) {
   return present && d.reader->restarts() == open->restarts ? open : nullptr;
 }
 
-QByteArray SimHidLibrary::storedImage(std::size_t index) const {
+Bytes SimHidLibrary::storedImage(std::size_t index) const {
   const std::lock_guard<std::mutex> lock(bus_->mutex);
-  return qtBytes(devices_.at(index).reader->storedImage());
+  return devices_.at(index).reader->storedImage();
 }
 
-QString SimHidLibrary::touch(std::size_t index) {
+std::string SimHidLibrary::touch(std::size_t index) {
   const std::lock_guard<std::mutex> lock(bus_->mutex);
   ReaderModel& r = reader(index);
-  return r.usbPresent() && r.mode() == ReaderModel::Mode::Program ? qt(latin1ToUtf8(r.touchText()))
-                                                                  : QString();
+  return r.usbPresent() && r.mode() == ReaderModel::Mode::Program ? latin1ToUtf8(r.touchText())
+                                                                  : std::string();
 }
 
-QString SimHidLibrary::remove(std::size_t index) {
+std::string SimHidLibrary::remove(std::size_t index) {
   const std::lock_guard<std::mutex> lock(bus_->mutex);
   ReaderModel& r = reader(index);
-  return r.usbPresent() && r.mode() == ReaderModel::Mode::Program ? qt(latin1ToUtf8(r.removeText()))
-                                                                  : QString();
+  return r.usbPresent() && r.mode() == ReaderModel::Mode::Program ? latin1ToUtf8(r.removeText())
+                                                                  : std::string();
 }
 
 std::uint32_t SimHidLibrary::GetNumHidDevices(std::uint16_t vid, std::uint16_t pid) {
@@ -119,7 +116,7 @@ std::uint32_t SimHidLibrary::GetNumHidDevices(std::uint16_t vid, std::uint16_t p
 
 std::string SimHidLibrary::locationAt(std::uint32_t index) const {
   const std::lock_guard<std::mutex> lock(bus_->mutex);
-  return index < listed_.size() ? str(devices_[listed_[index]].setup.location) : std::string();
+  return index < listed_.size() ? devices_[listed_[index]].setup.location : std::string();
 }
 
 std::uint8_t SimHidLibrary::Open(HidHandle& device, std::uint32_t index, std::uint16_t vid,
@@ -148,13 +145,13 @@ HidHandle SimHidLibrary::GetHandle(HidHandle device) {
 std::string SimHidLibrary::devicePath(HidHandle device) const {
   const std::lock_guard<std::mutex> lock(bus_->mutex);
   const auto it = handles_.find(device);
-  return it == handles_.end() ? std::string() : str(nodePath(devices_[it->second.device].node));
+  return it == handles_.end() ? std::string() : nodePath(devices_[it->second.device].node);
 }
 
 std::string SimHidLibrary::deviceLocation(HidHandle device) const {
   const std::lock_guard<std::mutex> lock(bus_->mutex);
   const auto it = handles_.find(device);
-  return it == handles_.end() ? std::string() : str(devices_[it->second.device].setup.location);
+  return it == handles_.end() ? std::string() : devices_[it->second.device].setup.location;
 }
 
 std::uint16_t SimHidLibrary::GetInputReportBufferLength(HidHandle device) {

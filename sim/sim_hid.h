@@ -1,17 +1,17 @@
 #pragma once
 
-#include <QString>
 #include <cstdint>
 #include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "link/hid_library.h"
 #include "link/reader_filter.h"
 #include "seams/clock.h"
-#include "seams/qt_bridge.h"
+#include "seams/text.h"
 #include "sim/reader_model.h"
 
 namespace mv4700 {
@@ -36,7 +36,7 @@ class SimHidLibrary final : public HidLibrary {
     std::uint16_t outputReportLength = kReportLength;
     int refuseOutputReport = 0;      // the n-th output report after an open fails (0: none)
     std::uint8_t inputReportId = 0;  // byte 0 of every input report, as the driver hands it over
-    QString location{};              // the port chain; empty: "1-n" for the n-th reader added
+    std::string location{};          // the port chain; empty: "1-n" for the n-th reader added
     // Hardware's ways, each a switch:
     bool keepQueuedReports = false;  // a reply nobody read is still there after a close and an open
     double replyLatency = 0;         // seconds from a report in until its replies can be read
@@ -66,15 +66,15 @@ class SimHidLibrary final : public HidLibrary {
   DeviceSetup& setup(std::size_t index) { return devices_.at(index).setup; }
   // The program reader `index` stored last, read while other threads may be
   // using the devices.
-  QByteArray storedImage(std::size_t index) const;
+  Bytes storedImage(std::size_t index) const;
   // Every output report the tool sent to the device, in order.
   const std::vector<HidReport>& sentReports(std::size_t index) const {
     return devices_.at(index).sent;
   }
   // What the reader types as a keyboard when an iButton touches or leaves it;
-  // empty while it is off the bus or in its loader.
-  QString touch(std::size_t index);
-  QString remove(std::size_t index);
+  // empty while it is off the bus or in its loader. UTF-8.
+  std::string touch(std::size_t index);
+  std::string remove(std::size_t index);
 
   std::uint32_t GetNumHidDevices(std::uint16_t vid, std::uint16_t pid) override;
   std::uint8_t Open(HidHandle& device, std::uint32_t index, std::uint16_t vid, std::uint16_t pid,
@@ -88,17 +88,17 @@ class SimHidLibrary final : public HidLibrary {
                                         std::uint32_t bufferSize, std::uint32_t numReports,
                                         std::uint32_t& bytesReturned) override;
   std::uint8_t Close(HidHandle device) override;
-  std::string lastOpenDenied() const override { return str(lastOpenDenied_); }
+  std::string lastOpenDenied() const override { return lastOpenDenied_; }
   std::string devicePath(HidHandle device) const override;
   std::string deviceLocation(HidHandle device) const override;
   std::string locationAt(std::uint32_t index) const override;
   void FlushBuffers(HidHandle device) override;
   // Only the reader at this path counts, followed by its port chain.
-  void setOnlyPath(const QString& path) { filter_.onlyPath(str(path)); }
+  void setOnlyPath(const std::string& path) { filter_.onlyPath(path); }
   // Handles this library opened and has not yet closed.
   std::size_t openHandles() const { return handles_.size(); }
   // Where device `index` (in the order added) lives right now.
-  QString path(std::size_t index);
+  std::string path(std::size_t index);
 
  private:
   struct Pending {
@@ -143,7 +143,7 @@ class SimHidLibrary final : public HidLibrary {
   std::vector<Device>& devices_;
   std::map<HidHandle, OpenHandle> handles_;
   HidHandle nextHandle_ = 1;
-  QString lastOpenDenied_;
+  std::string lastOpenDenied_;
   ReaderFilter filter_;
   std::vector<std::size_t> listed_;  // the devices of the last count, in their order
 };

@@ -1,12 +1,27 @@
 #include "sim/sim_serial.h"
 
-#include <QStringList>
 #include <limits>
+#include <string_view>
+#include <vector>
 
 #include "link/serial_failures.h"
-#include "seams/qt_bridge.h"
 
 namespace mv4700 {
+
+namespace {
+
+// The comma-separated fields of a settings text, empty ones kept.
+std::vector<std::string_view> fields(std::string_view text) {
+  std::vector<std::string_view> parts;
+  for (std::size_t from = 0;;) {
+    const std::size_t comma = text.find(',', from);
+    parts.push_back(text.substr(from, comma - from));
+    if (comma == std::string_view::npos) return parts;
+    from = comma + 1;
+  }
+}
+
+}  // namespace
 
 SimSerialService::Slot* SimSerialService::slot(int port) {
   return port >= 1 && port <= kComSlots ? &slots_[port - 1] : nullptr;
@@ -32,29 +47,27 @@ ReaderModel* SimSerialService::reader(int port) {
   return s ? s->reader.get() : nullptr;
 }
 
-QByteArray SimSerialService::sentBytes(int port) const {
+const Bytes& SimSerialService::sentBytes(int port) const {
   return slots_.at(port - 1).sent;
 }
 
 int SimSerialService::lineBaud() const {
-  const QStringList parts = settings_.split(',');
-  bool ok = false;
-  const int baud = parts.value(0).trimmed().toInt(&ok);
-  if (!ok || baud <= 0 || parts.size() != 4) return -1;
-  const bool n81 = parts[1].trimmed().compare("n", Qt::CaseInsensitive) == 0 &&
-                   parts[2].trimmed() == "8" && parts[3].trimmed() == "1";
-  return n81 ? baud : -1;
+  const std::vector<std::string_view> parts = fields(settings_);
+  const std::optional<int> baud = parseInt(parts[0]);
+  if (!baud || *baud <= 0 || parts.size() != 4) return -1;
+  const std::string parity = trimmed(parts[1]);
+  const bool n81 =
+      (parity == "n" || parity == "N") && trimmed(parts[2]) == "8" && trimmed(parts[3]) == "1";
+  return n81 ? *baud : -1;
 }
 
 void SimSerialService::setSettings(const std::string& settings) {
   const double now = clock_.seconds();
   runLine(now);
-  const QString before = settings_;
-  settings_ = qt(settings);
-  if (settings_.split(',').value(0).toInt() <= 0) {
-    settings_ = before;
+  if (parseInt(fields(settings)[0]).value_or(0) > 0)
+    settings_ = settings;
+  else
     fail(serial_failure::kUnsupported);
-  }
   if (openPort_) slots_[openPort_ - 1].line.toolSpeed(now, lineBaud());
 }
 
@@ -72,7 +85,7 @@ void SimSerialService::runLine(double now) {
     s.line.readerSends(burst.bytes, burst.baud, burst.sentAt + replyDelay_);
   const Bytes handed = s.line.toolHears(now);
   if (handed.empty()) return;
-  received_ += qtBytes(handed);
+  received_.insert(received_.end(), handed.begin(), handed.end());
   notify_ = true;
 }
 
@@ -111,7 +124,7 @@ void SimSerialService::setPortOpen(bool open) {
   denied_.clear();
   Slot* s = slot(commPort_);
   if (s && s->denied) {
-    denied_ = QStringLiteral("/dev/ttyS-sim%1").arg(commPort_);
+    denied_ = "/dev/ttyS-sim" + std::to_string(commPort_);
     return fail(serial_failure::kPermission);
   }
   if (!s || (!s->busy && !s->reader)) return fail(serial_failure::kDeviceNotFound);
@@ -127,12 +140,11 @@ void SimSerialService::setPortOpen(bool open) {
 
 void SimSerialService::output(std::span<const std::uint8_t> sent) {
   if (!openPort_) return fail(serial_failure::kNotOpen);
-  const QByteArray bytes = qtBytes(sent);
   const double now = clock_.seconds();
   runLine(now);
   Slot& s = slots_[openPort_ - 1];
-  s.sent += bytes;
-  s.line.toolSends(mv4700::bytes(bytes), now);
+  s.sent.insert(s.sent.end(), sent.begin(), sent.end());
+  s.line.toolSends(sent, now);
 }
 
 Bytes SimSerialService::input() {
@@ -141,7 +153,7 @@ Bytes SimSerialService::input() {
     return {};
   }
   runLine(clock_.seconds());
-  return bytes(std::exchange(received_, {}));
+  return std::exchange(received_, {});
 }
 
 }  // namespace mv4700

@@ -1,16 +1,15 @@
 #pragma once
 
-#include <QByteArray>
-#include <QString>
 #include <array>
 #include <functional>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "link/serial_service.h"
 #include "seams/clock.h"
-#include "seams/qt_bridge.h"
+#include "seams/text.h"
 #include "sim/reader_model.h"
 #include "sim/serial_wire.h"
 
@@ -35,7 +34,7 @@ class SimSerialService final : public SerialService {
   void setPortDenied(int port, bool denied = true);
   ReaderModel* reader(int port);
   // Everything the tool sent on the port, whatever the line speed.
-  QByteArray sentBytes(int port) const;
+  const Bytes& sentBytes(int port) const;
   // Time the reader takes from the last byte of a command to the first of its answer.
   void setReplyDelay(double seconds) { replyDelay_ = seconds; }
   // A USB-serial adapter hands what it received over in packets: what comes
@@ -53,7 +52,7 @@ class SimSerialService final : public SerialService {
   void setCommPort(int port) override { commPort_ = port; }
   int commPort() const override { return commPort_; }
   void setSettings(const std::string& settings) override;
-  std::string settings() const override { return str(settings_); }
+  std::string settings() const override { return settings_; }
   void setInputMode(int mode) override { inputMode_ = mode; }
   int inBufferCount() override;
   void clearInBuffer() override;
@@ -65,14 +64,14 @@ class SimSerialService final : public SerialService {
   void setReceiveHandler(std::function<void()> handler) override { handler_ = std::move(handler); }
   int lastError() const override { return error_; }
   void clearError() override { error_ = 0; }
-  std::string lastOpenDenied() const override { return str(denied_); }
+  std::string lastOpenDenied() const override { return denied_; }
 
  private:
   struct Slot {
     bool busy = false;
     bool denied = false;
     std::unique_ptr<ReaderModel> reader;
-    QByteArray sent;
+    Bytes sent;
     WireModel line;
   };
   Slot* slot(int port);
@@ -84,14 +83,14 @@ class SimSerialService final : public SerialService {
   std::array<Slot, kComSlots> slots_;
   int commPort_ = 1;
   int openPort_ = 0;
-  QString settings_ = QStringLiteral("9600,n,8,1");
+  std::string settings_ = "9600,n,8,1";
   int inputMode_ = 0;
   double replyDelay_ = 0;
-  QByteArray received_;
+  Bytes received_;
   bool notify_ = false;
   std::function<void()> handler_;
   int error_ = 0;
-  QString denied_;
+  std::string denied_;
 };
 
 }  // namespace mv4700

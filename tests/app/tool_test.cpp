@@ -6,6 +6,7 @@
 #include "app/form1.h"
 #include "app/picture1.h"
 #include "app/tool.h"
+#include "seams/qt_bridge.h"
 #include "sim/sim_hid.h"
 #include "sim/sim_serial.h"
 #include "tests/support/scripted_dialogs.h"
@@ -92,7 +93,7 @@ class ToolTest : public QObject {
     QVERIFY(r.window.menu("test")->menuAction()->isEnabled());
 
     // What the reader types as a keyboard when the button touches it.
-    const QString typed = r.hid.touch(0);
+    const QString typed = qt(r.hid.touch(0));
     QVERIFY(typed.startsWith("2C00000A1B3D4E01"));
     typeAsKeyboard(r.window.picture1(), typed);
     QVERIFY(r.shown().contains("ID ***\n2C00000A1B3D4E01"));

@@ -332,7 +332,7 @@ StepOutcome UsbBench::runStep(const Plan& plan, int step, std::mt19937& random) 
       // The reader types each ID as a keyboard: a touch, then the button
       // taken away.
       for (int k = 0; k < plan.count; ++k)
-        typed += (rig.hid.touch(0) + rig.hid.remove(0)).toLatin1();
+        typed += qtBytes(utf8ToLatin1(rig.hid.touch(0) + rig.hid.remove(0)));
       arguments << "test"
                 << "--count" << QString::number(plan.count);
       bound = kSearch + plan.count * 1.0 + 10;

@@ -92,8 +92,8 @@ TEST(CliAllUsb, WatchServesUsbReadersAtOnceAndEachOnce) {
   std::thread operatorHand([&bench, &image] {
     SteadyClock clock;
     const double giveUp = clock.seconds() + 60;
-    while (clock.seconds() < giveUp &&
-           (bench.hid.storedImage(0) != image || bench.hid.storedImage(1) != image))
+    while (clock.seconds() < giveUp && (qtBytes(bench.hid.storedImage(0)) != image ||
+                                        qtBytes(bench.hid.storedImage(1)) != image))
       clock.sleepUntil(clock.seconds() + 0.1);
     // Time for both checks of the version and a few more searches.
     clock.sleepUntil(clock.seconds() + 4);

@@ -86,7 +86,7 @@ TEST_F(CliOverUsb, AFileThatCannotBeWrittenGivesThree) {
 }
 
 TEST_F(CliOverUsb, TestModeTakesTheIdsTheReaderTypes) {
-  const QString typed = hid.touch(0) + hid.remove(0) + hid.touch(0);
+  const QString typed = qt(hid.touch(0) + hid.remove(0) + hid.touch(0));
   const CliRun test = run({"test", "--count", "2"}, typed.toLatin1());
   EXPECT_EQ(test.status, 0);
   EXPECT_EQ(test.out, "2C00000A1B3D4E01\n2C00000A1B3D4E01\n");

@@ -25,7 +25,7 @@ TEST_F(CommandsTest, ResetCancelledSendsNothing) {
   EXPECT_EQ(dialogs.shown[0].icon, Dialogs::Icon::Exclamation);
   EXPECT_EQ(dialogs.shown[0].buttons, Dialogs::Buttons::OkCancel);
   EXPECT_TRUE(hid.sentReports(0).empty());
-  EXPECT_TRUE(serial.sentBytes(1).isEmpty());
+  EXPECT_TRUE(serial.sentBytes(1).empty());
   EXPECT_EQ(session.linkState(), "X");
   EXPECT_EQ(box.clears, 0);
 }
@@ -59,7 +59,7 @@ TEST_F(CommandsTest, UsbResetWithoutAnyReplyIsReportedAsAnError) {
   DeviceSession s(silent, serial, box, clock);
   resetReader(s, dialogs);
   EXPECT_EQ(box.lines.last(), "TQ-4700 USB Reset Error!");
-  EXPECT_TRUE(serial.sentBytes(1).isEmpty());
+  EXPECT_TRUE(serial.sentBytes(1).empty());
 }
 
 TEST_F(CommandsTest, VersionTextIsShownInItsOwnColourBetweenEmptyLines) {
@@ -196,7 +196,7 @@ TEST_F(CommandsTest, TheConfirmingReadAsksOnTheLinkTheFirstReadFound) {
           sent.second += r[1] == 0x1B && r[2] == 0x01;
         }
       } else {
-        const QByteArray wire = p.sentBytes(3);
+        const QByteArray wire = qtBytes(p.sentBytes(3));
         sent = {static_cast<int>(wire.count(QByteArray("\x1B\x00", 2))),
                 static_cast<int>(wire.count(QByteArray("\x1B\x01", 2)))};
       }

@@ -53,7 +53,7 @@ TEST_P(WriteThenRead, ShowsWhatWasWritten) {
   EXPECT_EQ(back.value(Field::Check2), newModel ? 1 : 0);
   EXPECT_EQ(back.enabled(Field::Check2), newModel);
   if (r.usb) {
-    EXPECT_TRUE(serial.sentBytes(1).isEmpty());  // USB found: no port touched
+    EXPECT_TRUE(serial.sentBytes(1).empty());  // USB found: no port touched
   }
 }
 
@@ -91,7 +91,7 @@ TEST_F(CommandsTest, SerialWriteSendsTheImageAsOneBlock) {
   serial.attachReader(2, ReaderModel::Kind::New);
   fields = workedExampleFields();
   writeSettings(session, fields);
-  EXPECT_TRUE(serial.sentBytes(2).endsWith(kExampleImage));
+  EXPECT_TRUE(qtBytes(serial.sentBytes(2)).endsWith(kExampleImage));
   EXPECT_EQ(box.lines.last(), "Programming settings to TQ-4700 RS232 OK!");
 }
 
@@ -105,7 +105,7 @@ TEST_F(CommandsTest, RefusedThirdUsbReportEndsTheBlockLineWithTheLibrarysNumber)
   EXPECT_EQ(
       box.lines.mid(box.lines.size() - 2),
       QStringList({"Wrote memory block: 1  2 ", "Programming settings to TQ-4700 USB Error! 1"}));
-  EXPECT_TRUE(serial.sentBytes(1).isEmpty());
+  EXPECT_TRUE(serial.sentBytes(1).empty());
   expectIdle();
 }
 

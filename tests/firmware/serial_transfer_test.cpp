@@ -20,7 +20,7 @@ struct SerialRig : FlashRig {
   SerialRig() : reader(serial.attachReader(3, ReaderModel::Kind::New, 19200)) {}
   // What went to the reader after its identify commands.
   QByteArray sentAfterSearch() const {
-    const QByteArray sent = serial.sentBytes(3);
+    const QByteArray sent = qtBytes(serial.sentBytes(3));
     const qsizetype erase = sent.indexOf(kErase);
     return erase < 0 ? QByteArray() : sent.mid(erase);
   }
@@ -206,7 +206,7 @@ TEST(SerialFlashTest, OnlyTheNewModelIsFlashed) {
     rig.flash({});
     EXPECT_EQ(rig.status.lines.mid(3),
               (QStringList{"Found 4700 RS232 at com:  2 Baud: 9600", refused}));
-    EXPECT_EQ(rig.serial.sentBytes(2), QByteArray("\x1B\x00", 2));
+    EXPECT_EQ(rig.serial.sentBytes(2), Bytes({0x1B, 0x00}));
     EXPECT_FALSE(rig.serial.portOpen());
   }
   {

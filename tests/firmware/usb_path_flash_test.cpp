@@ -20,18 +20,18 @@ TEST(UsbPathFlash, FollowsTheNamedReaderToItsNewNodeAndLeavesTheOtherAlone) {
   SimHidLibrary hid{clock};
   SimSerialService serial{clock};
   cli::Devices devices{hid, serial, clock};
-  devices.useOnlyUsbPath = [&hid](const std::string& path) { hid.setOnlyPath(qt(path)); };
+  devices.useOnlyUsbPath = [&hid](const std::string& path) { hid.setOnlyPath(path); };
   devices.deviceExists = [](const std::string&) { return true; };  // emulated nodes
   // The other reader comes first in every enumeration.
   hid.addReader({.newNodeOnRestart = true});
   hid.addReader({.newNodeOnRestart = true}).faults().restartAfterLastBlock = true;
-  const QString named = hid.path(1);
+  const std::string named = hid.path(1);
 
   QTemporaryDir dir;
   const QString file = dir.filePath("fw.bin");
   const QByteArray image = makeImage({.length = 600});
   ASSERT_TRUE(writeFile(file, image));
-  const CliRun run = runInProcess(devices, {"--usb", named, "--yes", "flash", file});
+  const CliRun run = runInProcess(devices, {"--usb", qt(named), "--yes", "flash", file});
 
   EXPECT_EQ(run.status, 0) << run.err.toStdString();
   EXPECT_EQ(qtBytes(hid.reader(1).storedImage()), image);

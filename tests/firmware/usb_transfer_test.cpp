@@ -70,7 +70,7 @@ TEST(UsbFlashTest, FlashesTheImageInSixByteBlocks) {
     rig.expectClosed();
     readVersion(rig.session);
     EXPECT_EQ(rig.session.replyText, "V2.07 2026");
-    EXPECT_TRUE(rig.serial.sentBytes(1).isEmpty());
+    EXPECT_TRUE(rig.serial.sentBytes(1).empty());
   }
 }
 
@@ -238,7 +238,7 @@ TEST(UsbFlashTest, CancelSendsNothing) {
   EXPECT_TRUE(rig.hidTap.sent.empty());
   EXPECT_EQ(rig.status.clears, 0);
   EXPECT_TRUE(rig.status.transcript.isEmpty());
-  for (int port = 1; port <= 16; ++port) EXPECT_TRUE(rig.serial.sentBytes(port).isEmpty());
+  for (int port = 1; port <= 16; ++port) EXPECT_TRUE(rig.serial.sentBytes(port).empty());
 }
 
 }  // namespace

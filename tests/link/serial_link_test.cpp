@@ -98,7 +98,7 @@ TEST_F(SerialSearch, ReaderAt115200OnCom16IsFoundAfterAllOtherTries) {
   EXPECT_EQ(sim.commPort(), 16);
   EXPECT_EQ(sim.settings(), "115200,n,8,1");
   // The reader heard the identify at each speed; it answered only at its own.
-  EXPECT_EQ(bytes(sim.sentBytes(16)), repeated(kIdentify, 4));
+  EXPECT_EQ(sim.sentBytes(16), repeated(kIdentify, 4));
 }
 
 TEST_F(SerialSearch, TellsTheTwoLayoutsApart) {
@@ -150,7 +150,7 @@ TEST_F(SerialSearch, AnswersThatAreNotAnIdentifyAreSkipped) {
   EXPECT_EQ(serial.comPort, 0);
   EXPECT_EQ(serial.baudIndex, 9);
   EXPECT_FALSE(port.portOpen());
-  EXPECT_EQ(bytes(sim.sentBytes(1)), repeated(kIdentify, 4));
+  EXPECT_EQ(sim.sentBytes(1), repeated(kIdentify, 4));
 }
 
 TEST_F(SerialSearch, NotFoundAfterAFindResetsThePort) {
@@ -368,7 +368,7 @@ TEST_F(SerialSearch, AReaderCutOffMidCommandIsFoundOnceTheLineIsCleared) {
   serial.clearLineOnMiss = true;
   serial.Comsearch();
   EXPECT_EQ(serial.comPort, 4);
-  EXPECT_EQ(bytes(sim.sentBytes(4)), repeated(kIdentify, 2)) << "9600, then 19200";
+  EXPECT_EQ(sim.sentBytes(4), repeated(kIdentify, 2)) << "9600, then 19200";
 }
 
 }  // namespace

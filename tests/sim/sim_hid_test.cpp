@@ -125,7 +125,7 @@ TEST_F(SimHidTest, ReportsLeftFromAnEarlierOpenAreGone) {
 TEST_F(SimHidTest, HardwareSwitchesKeepLateRepliesDelayThemAndRenameTheLoader) {
   hid.addReader({.keepQueuedReports = true, .replyLatency = 0.3, .newNodeOnRestart = true});
   hid.addReader();  // a neighbour on port 1-2
-  const QString path = hid.path(0);
+  const std::string path = hid.path(0);
   HidHandle h = open();
   EXPECT_EQ(hid.deviceLocation(h), "1-1");
   send(h, report({0x1B, 0x00}));
@@ -194,10 +194,10 @@ TEST_F(SimHidTest, EraseTakesTheReaderOffTheBusUntilItsLoaderIsUp) {
 TEST_F(SimHidTest, TypesTheButtonOnlyWhileItsProgramRuns) {
   ReaderModel& reader = hid.addReader();
   reader.settings().setText(ReaderSettings::kOnRemoveLength, bytesOf("R"));
-  EXPECT_EQ(hid.touch(0), qt(latin1ToUtf8(reader.touchText())));
+  EXPECT_EQ(hid.touch(0), latin1ToUtf8(reader.touchText()));
   EXPECT_EQ(hid.remove(0), "R");
   reader.unplug();
-  EXPECT_TRUE(hid.touch(0).isEmpty());
+  EXPECT_TRUE(hid.touch(0).empty());
 }
 
 }  // namespace

@@ -64,7 +64,7 @@ TEST_F(SimSerialTest, ReaderAnswersOnlyAtItsOwnSpeedAfterTheDelay) {
   serial.output(bytes(hex("1B00")));
   EXPECT_EQ(serial.inBufferCount(), 0);  // not before the delay
   EXPECT_EQ(waitFor(10).mid(3, 4), "4700");
-  EXPECT_EQ(serial.sentBytes(2), hex("1B001B001B001B001B00"));
+  EXPECT_EQ(qtBytes(serial.sentBytes(2)), hex("1B001B001B001B001B00"));
 }
 
 TEST_F(SimSerialTest, BytesInFlightAreLostWhenThePortChangesSpeed) {
@@ -161,6 +161,20 @@ TEST_F(SimSerialTest, RefusesSettingsWithoutASpeed) {
   serial.setSettings("fast,n,8,1");
   EXPECT_EQ(serial.lastError(), serial_failure::kUnsupported);
   EXPECT_EQ(serial.settings(), "9600,n,8,1");
+}
+
+TEST_F(SimSerialTest, LineBaudOnlyForATextTheReaderUnderstands) {
+  struct Case {
+    const char* settings;
+    int baud;
+  };
+  for (const Case c : {Case{"19200,n,8,1", 19200}, Case{" 4800 , N ,8, 1 ", 4800},
+                       Case{"9600,e,8,1", -1}, Case{"9600,n,7,1", -1}, Case{"9600,n,8,2", -1},
+                       Case{"9600,n,8", -1}, Case{"9600,n,8,1,", -1}, Case{"9600,,8,1", -1}}) {
+    serial.setSettings(c.settings);
+    EXPECT_EQ(serial.settings(), c.settings);
+    EXPECT_EQ(serial.lineBaud(), c.baud) << c.settings;
+  }
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ inline BenchDevices emulatedUsbBench(const SimHidLibrary& hid, Clock& portClock)
   BenchDevices devices;
   devices.hid = [&hid](const std::string& onlyPath) -> std::unique_ptr<HidLibrary> {
     std::unique_ptr<SimHidLibrary> own = hid.sharing();
-    own->setOnlyPath(QString::fromStdString(onlyPath));
+    own->setOnlyPath(onlyPath);
     return own;
   };
   devices.port = [&portClock](const std::string&, int) -> std::unique_ptr<SerialService> {

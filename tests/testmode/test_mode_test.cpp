@@ -52,7 +52,7 @@ TEST_F(TestModeTest, UsbTestShowsWhatTheReaderTypesAndLocksTheWindow) {
   EXPECT_FALSE(window.menusEnabled);
   for (Field f : kAllFields) EXPECT_FALSE(fields.enabled(f)) << int(f);
 
-  const std::string typed = hid.touch(0).toStdString();
+  const std::string typed = hid.touch(0);
   ASSERT_FALSE(typed.empty());
   mode.keyTyped(typed);
   EXPECT_TRUE(box.shown().join("").contains("<2C00000A1B3D4E01>"));
