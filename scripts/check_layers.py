@@ -24,8 +24,9 @@ WINDOW_FOLDERS = {"app", "benchview", "chooser", "widgets"}
 # standard C++ too.
 SIM_LINUX_ONLY = {"pty_line", "pty_server", "reader_on_pty", "slave_link", "sim_main"}
 STANDARD_CPP_SIM = False
-# Headers that carry Qt across while the callers above move to std::string.
-QT_BRIDGES = {"seams/qt_bridge.h", "seams/status_box.h", "seams/dialogs.h"}  # Qt only where Qt is
+# The one Qt header left in the core, for the emulator's Qt-held files; it goes
+# when they hold std::string (the windows' copy is widgets/qt_bridge.h).
+QT_BRIDGES = {"seams/qt_bridge.h"}
 QT_HEADER = re.compile(r"^Q[A-Za-z]*(/|$)")
 FRONT_END_FOLDERS = WINDOW_FOLDERS | {"cli"}
 CORE_FOLDERS = {"seams", "settings", "link", "commands", "firmware", "testmode", "fileaction", "bench"}

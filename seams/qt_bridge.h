@@ -1,12 +1,14 @@
 #pragma once
 
-// Conversions for the code that still holds Qt types while the core moves to
-// std::string and Bytes. Each call site that uses them is one the move has
-// not reached yet; the header goes when the last of them has.
+// Bridge for sim/sim_hid.* and sim/sim_serial.*, the last core-side users;
+// goes when they hold std::string and Bytes (then only widgets/qt_bridge.h).
 #include <QByteArray>
 #include <QString>
 
 #include "seams/text.h"
+
+#ifndef MV4700_QT_BRIDGE
+#define MV4700_QT_BRIDGE  // shared with widgets/qt_bridge.h
 
 namespace mv4700 {
 
@@ -25,3 +27,5 @@ inline Bytes bytes(const QByteArray& bytes) {
 }
 
 }  // namespace mv4700
+
+#endif
