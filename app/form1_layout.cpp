@@ -7,9 +7,9 @@
 #include "app/picture1.h"
 #include "app/text_box_validator.h"
 #include "app/wrapping_check_box.h"
-#include "seams/qt_bridge.h"
 #include "settings/field_captions.h"
 #include "widgets/look.h"
+#include "widgets/qt_bridge.h"
 
 namespace mv4700 {
 

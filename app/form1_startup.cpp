@@ -5,10 +5,10 @@
 #include "app/form1.h"
 #include "app/picture1.h"
 #include "commands/release_notes.h"
-#include "seams/qt_bridge.h"
 #include "settings/code_tables.h"
 #include "settings/default_fields.h"
 #include "settings/entry_code.h"
+#include "widgets/qt_bridge.h"
 
 namespace mv4700 {
 

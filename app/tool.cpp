@@ -22,9 +22,9 @@
 #include "link/serial_service.h"
 #include "seams/clock.h"
 #include "seams/dialogs.h"
-#include "seams/qt_bridge.h"
 #include "testmode/test_mode.h"
 #include "testmode/test_window.h"
+#include "widgets/qt_bridge.h"
 
 namespace mv4700 {
 namespace {

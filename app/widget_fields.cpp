@@ -5,7 +5,7 @@
 #include <QLineEdit>
 
 #include "app/text_box_validator.h"
-#include "seams/qt_bridge.h"
+#include "widgets/qt_bridge.h"
 
 namespace mv4700 {
 

@@ -7,7 +7,6 @@
 #include "bench/bench_devices.h"
 #include "seams/clock.h"
 // Bridge for the Qt serial port's path; goes when it takes std::string.
-#include "seams/qt_bridge.h"
 
 namespace mv4700 {
 

@@ -12,7 +12,7 @@
 #include "bench/worker_thread.h"
 #include "chooser/file_chooser.h"
 #include "firmware/firmware_image.h"
-#include "seams/qt_bridge.h"
+#include "widgets/qt_bridge.h"
 
 namespace mv4700 {
 

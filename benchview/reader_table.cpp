@@ -1,5 +1,5 @@
 #include "benchview/reader_table.h"
-#include "seams/qt_bridge.h"
+#include "widgets/qt_bridge.h"
 
 #include <QHeaderView>
 #include <QProgressBar>

@@ -4,8 +4,8 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "seams/qt_bridge.h"
 #include "widgets/look.h"
+#include "widgets/qt_bridge.h"
 
 namespace mv4700 {
 

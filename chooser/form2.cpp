@@ -84,7 +84,7 @@ void Form2::directoryChosen(const QString& path) {
 }
 
 void Form2::reportAndFallBack(const QString& failure) {
-  dialogs_.show(Dialogs::Icon::None, Dialogs::Buttons::Ok, std::string(), failure);
+  dialogs_.show(Dialogs::Icon::None, Dialogs::Buttons::Ok, std::string(), failure.toStdString());
   Drive1->showDriveOf(Dir1->path());
   File1->setPath(Dir1->path());
 }

@@ -6,7 +6,6 @@
 #include "cli/command_table.h"
 #include "cli/help_text.h"
 #include "cli/option_words.h"
-#include "seams/qt_bridge.h"
 #include "seams/text.h"
 #include "settings/code_tables.h"
 

@@ -9,7 +9,6 @@
 #include "cli/progress_bar.h"
 #include "cli/terminal_size.h"
 #include "cli/text_format.h"
-#include "seams/qt_bridge.h"
 #include "seams/text.h"
 
 namespace mv4700::cli {

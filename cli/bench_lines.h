@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QString>
 #include <chrono>
 #include <map>
 #include <mutex>

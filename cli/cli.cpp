@@ -18,7 +18,6 @@
 #include "cli/terminal_dialogs.h"
 #include "cli/watch_loop.h"
 #include "link/device_session.h"
-#include "seams/qt_bridge.h"
 #include "seams/text.h"
 #include "settings/code_tables.h"
 #include "settings/entry_code.h"

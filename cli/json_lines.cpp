@@ -4,7 +4,6 @@
 
 #include "cli/exit_status.h"
 #include "link/reader_list.h"
-#include "seams/qt_bridge.h"
 #include "seams/text.h"
 
 namespace mv4700::cli {

@@ -3,8 +3,6 @@
 // session, status lines, results and answers; only the output is shared.
 #include "cli/run_all.h"
 
-#include <QString>
-#include <QStringList>
 #include <memory>
 #include <optional>
 #include <set>
@@ -28,7 +26,6 @@
 #include "link/hid_library.h"
 #include "link/serial_service.h"
 #include "seams/clock.h"
-#include "seams/qt_bridge.h"
 #include "seams/text.h"
 #include "settings/code_tables.h"
 #include "settings/entry_code.h"

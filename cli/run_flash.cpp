@@ -14,7 +14,6 @@
 #include "firmware/transfer_watch.h"
 #include "link/device_session.h"
 #include "seams/clock.h"
-#include "seams/qt_bridge.h"
 
 namespace mv4700::cli {
 

@@ -9,7 +9,6 @@
 #include "cli/stream_status_box.h"
 #include "link/device_session.h"
 #include "link/reader_list.h"
-#include "seams/qt_bridge.h"
 #include "seams/text.h"
 
 namespace mv4700::cli {
@@ -72,8 +71,8 @@ int runList(RunContext& run) {
   Json json = Json::array();
   for (const ListedReader& r : readers) {
     run.output.line(r.usb ? "USB    " + r.path + "  " + modelName(r)
-                          : "RS232  " + comName(r.comPort) + "  " + r.path + "  " +
-                                r.baud + " baud  " + modelName(r));
+                          : "RS232  " + comName(r.comPort) + "  " + r.path + "  " + r.baud +
+                                " baud  " + modelName(r));
     json.push_back(listedJson(r));
   }
   run.output.fields()["readers"] = json;

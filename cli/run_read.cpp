@@ -10,7 +10,6 @@
 #include "cli/terminal_dialogs.h"
 #include "cli/text_format.h"
 #include "commands/commands.h"
-#include "seams/qt_bridge.h"
 #include "seams/text.h"
 #include "settings/plain_fields.h"
 #include "settings/save_target.h"

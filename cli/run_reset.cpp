@@ -3,7 +3,6 @@
 #include "cli/run_context.h"
 #include "cli/terminal_dialogs.h"
 #include "commands/verified_write.h"
-#include "seams/qt_bridge.h"
 
 namespace mv4700::cli {
 

@@ -15,7 +15,6 @@
 #include "cli/stream_status_box.h"
 #include "link/device_session.h"
 #include "seams/clock.h"
-#include "seams/qt_bridge.h"
 #include "settings/plain_fields.h"
 #include "testmode/test_mode.h"
 #include "testmode/test_window.h"

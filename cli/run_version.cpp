@@ -2,7 +2,6 @@
 #include "cli/run_context.h"
 #include "commands/confirmed_version.h"
 #include "link/device_session.h"
-#include "seams/qt_bridge.h"
 
 namespace mv4700::cli {
 

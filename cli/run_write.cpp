@@ -6,7 +6,6 @@
 #include "cli/terminal_dialogs.h"
 #include "commands/commands.h"
 #include "commands/verified_write.h"
-#include "seams/qt_bridge.h"
 #include "settings/field_differences.h"
 #include "settings/plain_fields.h"
 #include "settings/settings_file.h"
@@ -21,8 +20,7 @@ void showComparison(RunContext& run, const VerifiedWrite& result) {
   Json json = Json::array();
   for (const FieldDifference& d : result.differences) {
     run.output.line(differenceLine(d));
-    json.push_back(
-        Json::object({{"field", d.key}, {"written", d.written}, {"read", d.read}}));
+    json.push_back(Json::object({{"field", d.key}, {"written", d.written}, {"read", d.read}}));
   }
   run.output.fields()["differences"] = json;
   if (result.differences.empty()) run.output.line(verifiedLine());

@@ -1,7 +1,6 @@
 #include "cli/settings_text.h"
 
 #include "cli/text_format.h"
-#include "seams/qt_bridge.h"
 #include "seams/text.h"
 #include "settings/field_captions.h"
 #include "settings/field_differences.h"

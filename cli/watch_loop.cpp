@@ -5,6 +5,7 @@
 #include <string>
 
 #include "bench/bench_jobs.h"
+#include "bench/serve_once.h"
 #include "cli/exit_status.h"
 #include "cli/json_lines.h"
 #include "cli/output.h"
@@ -12,14 +13,11 @@
 #include "cli/signals.h"
 #include "cli/stream_status_box.h"
 #include "cli/terminal_dialogs.h"
-#include "bench/bench_jobs.h"
-#include "bench/serve_once.h"
 #include "cli/text_format.h"
 #include "link/device_session.h"
 #include "link/reader_list.h"
 #include "link/reader_presence.h"
 #include "seams/clock.h"
-#include "seams/qt_bridge.h"
 #include "seams/text.h"
 #include "settings/code_tables.h"
 

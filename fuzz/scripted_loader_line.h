@@ -7,8 +7,8 @@
 #include <deque>
 #include <span>
 
-#include "seams/qt_bridge.h"
 #include "tests/support/forwarding_links.h"
+#include "widgets/qt_bridge.h"
 
 namespace mv4700::fuzzing {
 

@@ -24,8 +24,6 @@ WINDOW_FOLDERS = {"app", "benchview", "chooser", "widgets"}
 # standard C++ too.
 SIM_LINUX_ONLY = {"pty_line", "pty_server", "reader_on_pty", "slave_link", "sim_main"}
 STANDARD_CPP_SIM = True
-# Headers that carry Qt across while the callers above move to std::string.
-QT_BRIDGES = {"seams/qt_bridge.h", "seams/status_box.h", "seams/dialogs.h"}  # Qt only where Qt is
 QT_HEADER = re.compile(r"^Q[A-Za-z]*(/|$)")
 FRONT_END_FOLDERS = WINDOW_FOLDERS | {"cli"}
 CORE_FOLDERS = {"seams", "settings", "link", "commands", "firmware", "testmode", "fileaction", "bench"}
@@ -129,8 +127,7 @@ def main():
                     if folder not in WINDOW_FOLDERS and first in WINDOW_FOLDERS:
                         upward += 1
                         faults.append(f"{rel}:{number}: {folder}/ reaches the window folder {first}/")
-                if (kind == "<" and QT_HEADER.match(target) and must_be_standard(folder, path)
-                        and rel not in QT_BRIDGES):
+                if kind == "<" and QT_HEADER.match(target) and must_be_standard(folder, path):
                     qt_includes += 1
                     faults.append(f"{rel}:{number}: {folder}/ is standard C++ but includes <{target}>")
                 elif kind == "<" and folder not in WINDOW_FOLDERS:

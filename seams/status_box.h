@@ -1,9 +1,5 @@
 #pragma once
 
-#if __has_include(<QString>)
-#include <QString>  // for the bridge below only
-#define MV4700_QSTRING_BRIDGE 1
-#endif
 #include <cstdint>
 #include <string>
 
@@ -26,13 +22,6 @@ class StatusBox {
   virtual void clear() = 0;                                  // erase; position to the top-left
   virtual void printLine(const std::string& text = {}) = 0;  // draw, then break the line
   virtual void printOpen(const std::string& text) = 0;       // draw and leave the line open
-  // Bridge for callers that still hold QString; goes with the last of them.
-#ifdef MV4700_QSTRING_BRIDGE
-  void printLine(const QString& text) { printLine(text.toStdString()); }
-  void printOpen(const QString& text) { printOpen(text.toStdString()); }
-#endif
-  void printLine(const char* text) { printLine(std::string(text)); }
-  void printOpen(const char* text) { printOpen(std::string(text)); }
   void emptyLine() { printLine(); }
   virtual void refresh() = 0;     // redraw the box now, without the event loop
   virtual void refreshAll() = 0;  // redraw the box and the whole main window now

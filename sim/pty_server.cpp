@@ -16,7 +16,6 @@
 #include <span>
 #include <string_view>
 
-#include "seams/qt_bridge.h"
 #include "sim/line_faults.h"
 #include "sim/reader_faults.h"
 
@@ -207,11 +206,13 @@ QString PtyServer::control(const QByteArray& line) {
     replyDelay_ = seconds;
     return {};
   }
-  // Bridge to the fault switches' std::string; goes when this file leaves Qt.
+  const std::string switchName = name.toStdString();
   for (const FaultSwitch& fault : readerFaultSwitches())
-    if (qt(fault.name) == name) return qt(switchReaderFault(reader_, str(name), str(value)));
+    if (fault.name == switchName)
+      return QString::fromStdString(switchReaderFault(reader_, switchName, value.toStdString()));
   for (const FaultSwitch& fault : lineFaultSwitches())
-    if (qt(fault.name) == name) return qt(switchLineFault(wire_, str(name), str(value)));
+    if (fault.name == switchName)
+      return QString::fromStdString(switchLineFault(wire_, switchName, value.toStdString()));
   return QStringLiteral("unknown command \"%1\"; see --help").arg(name);
 }
 

@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "seams/qt_bridge.h"
 #include "sim/line_faults.h"
 #include "sim/pty_server.h"
 #include "sim/reader_faults.h"
@@ -31,23 +30,23 @@ constexpr char kSampleVersionText[] = "4700-01 Firmware V2.11 (sample)";
 int makeImage(const QString& path, const QString& lengthText, const std::string& version) {
   bool ok = lengthText.isEmpty();
   const int length = ok ? ImageReceiver::kMaxLength : lengthText.toInt(&ok);
-  // Bridge to the sample image's Bytes; goes when this file leaves Qt.
-  const QByteArray image = ok ? qtBytes(makeSampleImage(length, version)) : QByteArray();
-  if (image.isEmpty()) {
+  const Bytes image = ok ? makeSampleImage(length, version) : Bytes();
+  if (image.empty()) {
     std::fprintf(stderr, "mv4700-sim: --length must be %d to %d for this version text\n",
                  sampleImageMinimumLength(version), ImageReceiver::kMaxLength);
     return 2;
   }
   QFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(image) != image.size()) {
+  const auto size = static_cast<qint64>(image.size());
+  if (!file.open(QIODevice::WriteOnly) ||
+      file.write(reinterpret_cast<const char*>(image.data()), size) != size) {
     std::fprintf(stderr, "mv4700-sim: cannot write %s\n", qPrintable(path));
     return 1;
   }
   return 0;
 }
 
-// Every fault switch, the reader's and the line's. Bridge to their std::string
-// texts; goes when this file leaves Qt.
+// Every fault switch, the reader's and the line's, in the parser's QString.
 struct QtFaultSwitch {
   QString name;
   QString valueName;
@@ -58,7 +57,8 @@ QList<QtFaultSwitch> faultSwitches() {
   QList<QtFaultSwitch> all;
   for (const auto* switches : {&readerFaultSwitches(), &lineFaultSwitches()})
     for (const FaultSwitch& f : *switches)
-      all.append({qt(f.name), qt(f.valueName), qt(f.description)});
+      all.append({QString::fromStdString(f.name), QString::fromStdString(f.valueName),
+                  QString::fromStdString(f.description)});
   return all;
 }
 
@@ -202,9 +202,9 @@ int main(int argc, char** argv) {
   parser.process(app);
 
   if (parser.isSet(makeImageOption))
-    return makeImage(
-        parser.value(makeImageOption), parser.value(length),
-        parser.isSet(version) ? str(parser.value(version)) : std::string(kSampleVersionText));
+    return makeImage(parser.value(makeImageOption), parser.value(length),
+                     parser.isSet(version) ? parser.value(version).toStdString()
+                                           : std::string(kSampleVersionText));
 
   const auto bad = [] {
     std::fprintf(stderr, "mv4700-sim: bad option; see --help\n");
@@ -239,7 +239,7 @@ int main(int argc, char** argv) {
     auto served = std::make_unique<ReaderOnPty>(
         kind == "new" ? ReaderModel::Kind::New : ReaderModel::Kind::Old, speed);
     ReaderModel& reader = served->reader();
-    if (parser.isSet(version)) reader.setVersionText(str((*versions)[k]));
+    if (parser.isSet(version)) reader.setVersionText((*versions)[k].toStdString());
     if (parser.isSet(id)) reader.setButtonId(buttonId);
     served->server().setWireTime(parser.isSet(wireTime));
     for (const QString& command : starting) {

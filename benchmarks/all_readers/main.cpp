@@ -25,13 +25,13 @@
 #include "benchmarks/arguments.h"
 #include "cli/cli.h"
 #include "seams/clock.h"
-#include "seams/qt_bridge.h"
 #include "sim/sample_image.h"
 #include "sim/sim_hid.h"
 #include "sim/sim_serial.h"
 #include "tests/cli/in_process_run.h"
 #include "tests/support/simulated_reader.h"
 #include "tests/support/usb_bench.h"
+#include "widgets/qt_bridge.h"
 
 extern char** environ;
 

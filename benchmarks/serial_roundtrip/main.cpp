@@ -23,9 +23,9 @@
 #include "firmware/erase_command.h"
 #include "link/serial_link.h"
 #include "seams/clock.h"
-#include "seams/qt_bridge.h"
 #include "seams/status_box.h"
 #include "tests/support/simulated_reader.h"
+#include "widgets/qt_bridge.h"
 
 namespace mv4700 {
 namespace {

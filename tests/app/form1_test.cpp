@@ -42,7 +42,7 @@ bool isBlank(const QImage& image) {
 QImage statusBoxShowing(const Picture1* like, const QStringList& lines) {
   Picture1 box;
   box.resize(like->size());
-  for (const QString& line : lines) box.printLine(line);
+  for (const QString& line : lines) box.printLine(line.toStdString());
   return box.image();
 }
 
@@ -358,7 +358,7 @@ class Form1Test : public QObject {
   }
 
   void releaseNotesClearTheStatusBox() {
-    form_->picture1()->printLine(QStringLiteral("something earlier"));
+    form_->picture1()->printLine("something earlier");
     form_->action(QStringLiteral("v20"))->trigger();
 
     QCOMPARE(dialogs_.shown.size(), 1);

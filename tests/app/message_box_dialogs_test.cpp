@@ -88,7 +88,7 @@ class MessageBoxDialogsTest : public QObject {
     answerNextBox(Reply(reply), seen);
     const auto got = dialogs.show(Dialogs::Icon(icon),
                                   withCancel ? Dialogs::Buttons::OkCancel : Dialogs::Buttons::Ok,
-                                  title, QStringLiteral("<CR+LF> line one\r\nline two\r\n"));
+                                  title.toStdString(), "<CR+LF> line one\r\nline two\r\n");
 
     QCOMPARE(int(got), answer);
     QVERIFY(seen.modal);

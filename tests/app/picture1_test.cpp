@@ -68,7 +68,7 @@ class Picture1Test : public QObject {
 
   void drawsOnTheWholeBoxBeforeTheWindowIsShown() {
     QVERIFY(!form_->isVisible());
-    box_->printLine(QStringLiteral("printed early"));
+    box_->printLine("printed early");
     QCOMPARE(box_->image().size(), QSize(8535 / 15 - 4, 2895 / 15 - 4));  // inside the border
     QVERIFY(!ink(box_->image()).isEmpty());
     form_->show();
@@ -77,12 +77,12 @@ class Picture1Test : public QObject {
   }
 
   void printPositionMovesInTwips() {
-    box_->printLine(QStringLiteral("first"));
+    box_->printLine("first");
     QCOMPARE(box_->printX(), 0);
     QCOMPARE(box_->printY(), lineTwips());
 
-    box_->printOpen(QStringLiteral("Wrote memory block:"));
-    box_->printOpen(QStringLiteral(" 1 "));
+    box_->printOpen("Wrote memory block:");
+    box_->printOpen(" 1 ");
     QCOMPARE(box_->printY(), lineTwips());
     QVERIFY(qAbs(box_->printX() - widthTwips(QStringLiteral("Wrote memory block: 1 "))) <= 15);
 
@@ -97,15 +97,15 @@ class Picture1Test : public QObject {
   }
 
   void textLandsAtThePrintPosition() {
-    box_->printLine(QStringLiteral("Searching TQ-4700 on USB ports..."));
+    box_->printLine("Searching TQ-4700 on USB ports...");
     const int line = qCeil(metrics().lineSpacing());
     const QRect first = ink(box_->image());
     QVERIFY(!first.isEmpty());
     QVERIFY(first.left() < 3 && first.top() >= 0 && first.bottom() < line);
 
-    box_->printOpen(QStringLiteral("."));
+    box_->printOpen(".");
     const int dotX = box_->printX() / 15;
-    box_->printOpen(QStringLiteral("X"));
+    box_->printOpen("X");
     const QRect both = ink(box_->image());
     QVERIFY(both.bottom() >= line && both.bottom() < 2 * line);  // the second line
     // The X starts where the dot left the position, not back at the left edge.
@@ -114,7 +114,7 @@ class Picture1Test : public QObject {
 
     box_->clear();
     QVERIFY(ink(box_->image()).isEmpty());
-    box_->printLine(QStringLiteral("All fileds sets to default !"));
+    box_->printLine("All fileds sets to default !");
     QVERIFY(ink(box_->image()).top() < line / 2);
   }
 
@@ -131,7 +131,7 @@ class Picture1Test : public QObject {
     QFETCH(int, g);
     QFETCH(int, b);
     box_->setTextColor(Rgb{std::uint8_t(r), std::uint8_t(g), std::uint8_t(b)});
-    box_->printLine(QStringLiteral("IIII llll"));
+    box_->printLine("IIII llll");
     // Glyph pixels are blends of the colour over the grey background, so the
     // channel the colour favours stands out.
     const bool greenish = g > b;
@@ -143,7 +143,7 @@ class Picture1Test : public QObject {
   void whatWasDrawnStaysOnScreen() {
     form_->show();
     QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
-    box_->printLine(QStringLiteral("TQ-4700 connected on USB port !"));
+    box_->printLine("TQ-4700 connected on USB port !");
     box_->refresh();
 
     // Hiding and showing the window again (as covering does) repaints from the image.
@@ -164,7 +164,7 @@ class Picture1Test : public QObject {
     PaintCounter boxPaints(box_);
     PaintCounter labelPaints(form_->findChild<QLabel*>(QStringLiteral("Label1")));
 
-    box_->printLine(QStringLiteral("line"));
+    box_->printLine("line");
     box_->refresh();
     QCOMPARE(boxPaints.count, 1);
     QCOMPARE(labelPaints.count, 0);
@@ -182,7 +182,7 @@ class Picture1Test : public QObject {
     QCoreApplication::processEvents();
     PaintCounter boxPaints(box_);
 
-    box_->printLine(QStringLiteral("4700-01 firmware update Finished!"));
+    box_->printLine("4700-01 firmware update Finished!");
     QCOMPARE(boxPaints.count, 0);  // nothing painted while the command runs
     QTRY_VERIFY(boxPaints.count > 0);
 

@@ -6,7 +6,7 @@
 #include "app/form1.h"
 #include "app/picture1.h"
 #include "app/tool.h"
-#include "seams/qt_bridge.h"
+#include "widgets/qt_bridge.h"
 #include "sim/sim_hid.h"
 #include "sim/sim_serial.h"
 #include "tests/support/scripted_dialogs.h"

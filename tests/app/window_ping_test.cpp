@@ -25,11 +25,11 @@
 #include "app/tool.h"
 #include "chooser/form2.h"
 #include "seams/clock.h"
-#include "seams/qt_bridge.h"
 #include "sim/sim_hid.h"
 #include "sim/sim_serial.h"
 #include "tests/firmware/image_files.h"
 #include "tests/support/scripted_dialogs.h"
+#include "widgets/qt_bridge.h"
 
 namespace mv4700 {
 namespace {

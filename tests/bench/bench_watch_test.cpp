@@ -18,12 +18,12 @@
 #include "firmware/firmware_image.h"
 #include "firmware/fwupdate.h"
 #include "seams/clock.h"
-#include "seams/qt_bridge.h"
 #include "sim/sample_image.h"
 #include "sim/sim_hid.h"
 #include "tests/support/bench_helpers.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/simulated_reader.h"
+#include "widgets/qt_bridge.h"
 
 namespace mv4700::testing {
 namespace {

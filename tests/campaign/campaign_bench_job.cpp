@@ -8,23 +8,21 @@
 
 #include "backends/qtserial/qt_thread_launcher.h"
 #include "backends/qtserial/serial_qt.h"
-#include "bench/bench_search.h"
-#include "cli/exit_status.h"
-#include "firmware/firmware_image.h"
 #include "bench/bench_devices.h"
 #include "bench/bench_jobs.h"
 #include "bench/bench_questions.h"
+#include "bench/bench_search.h"
 #include "bench/worker_thread.h"
 #include "cli/exit_status.h"
 #include "firmware/firmware_image.h"
 #include "link/device_session.h"
 #include "seams/clock.h"
-#include "seams/qt_bridge.h"
 #include "settings/plain_fields.h"
 #include "settings/settings_file.h"
 #include "sim/sim_hid.h"
 #include "tests/campaign/campaign_usb_step.h"
 #include "tests/support/scripted_dialogs.h"
+#include "widgets/qt_bridge.h"
 
 namespace mv4700::testing {
 

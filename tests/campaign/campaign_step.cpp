@@ -7,12 +7,12 @@
 #include <QThread>
 #include <array>
 
-#include "seams/qt_bridge.h"
 #include "settings/plain_fields.h"
 #include "settings/settings_file.h"
 #include "sim/sample_image.h"
 #include "tests/campaign/campaign_bench_job.h"
 #include "tests/support/sample_fields.h"
+#include "widgets/qt_bridge.h"
 
 namespace mv4700::testing {
 

@@ -9,7 +9,6 @@
 #include <cstdio>
 
 #include "cli/cli.h"
-#include "seams/qt_bridge.h"
 #include "settings/plain_fields.h"
 #include "settings/settings_file.h"
 #include "settings/settings_image.h"
@@ -22,6 +21,7 @@
 #include "tests/cli/in_process_run.h"
 #include "tests/firmware/hid_tap.h"
 #include "tests/support/test_clock.h"
+#include "widgets/qt_bridge.h"
 
 namespace mv4700::testing {
 

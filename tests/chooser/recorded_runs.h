@@ -3,7 +3,7 @@
 #include <QStringList>
 
 #include "fileaction/file_actions.h"
-#include "seams/qt_bridge.h"
+#include "widgets/qt_bridge.h"
 
 namespace mv4700::testing {
 

@@ -12,12 +12,12 @@
 
 #include "cli/cli.h"
 #include "seams/clock.h"
-#include "seams/qt_bridge.h"
 #include "sim/sim_hid.h"
 #include "sim/sim_serial.h"
 #include "tests/cli/in_process_run.h"
 #include "tests/support/bench_helpers.h"
 #include "tests/support/usb_bench.h"
+#include "widgets/qt_bridge.h"
 
 namespace mv4700::testing {
 namespace {

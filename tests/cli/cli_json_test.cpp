@@ -10,7 +10,6 @@
 #include <QTemporaryDir>
 #include <cmath>
 
-#include "seams/qt_bridge.h"
 #include "settings/plain_fields.h"
 #include "sim/sample_image.h"
 #include "tests/backends/core_application.h"
@@ -19,6 +18,7 @@
 #include "tests/support/qt_printers.h"
 #include "tests/support/sample_fields.h"
 #include "tests/support/simulated_reader.h"
+#include "widgets/qt_bridge.h"
 
 namespace mv4700::testing {
 namespace {

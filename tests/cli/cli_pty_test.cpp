@@ -9,7 +9,6 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
-#include "seams/qt_bridge.h"
 #include "settings/plain_fields.h"
 #include "settings/settings_file.h"
 #include "sim/sample_image.h"
@@ -19,6 +18,7 @@
 #include "tests/support/qt_printers.h"
 #include "tests/support/sample_fields.h"
 #include "tests/support/simulated_reader.h"
+#include "widgets/qt_bridge.h"
 
 namespace mv4700::testing {
 namespace {

@@ -7,13 +7,13 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
-#include "seams/qt_bridge.h"
 #include "sim/sample_image.h"
 #include "tests/backends/core_application.h"
 #include "tests/cli/cli_process.h"
 #include "tests/cli/files_on_disk.h"
 #include "tests/cli/pty_process.h"
 #include "tests/support/simulated_reader.h"
+#include "widgets/qt_bridge.h"
 
 namespace mv4700::testing {
 namespace {

@@ -7,7 +7,6 @@
 #include <csignal>
 
 #include "cli/cli.h"
-#include "seams/qt_bridge.h"
 #include "sim/sim_hid.h"
 #include "sim/sim_serial.h"
 #include "tests/cli/in_process_run.h"
@@ -15,6 +14,7 @@
 #include "tests/firmware/image_files.h"
 #include "tests/support/qt_printers.h"
 #include "tests/support/test_clock.h"
+#include "widgets/qt_bridge.h"
 
 namespace mv4700::testing {
 namespace {

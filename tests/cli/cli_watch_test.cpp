@@ -8,7 +8,6 @@
 #include <QTemporaryDir>
 #include <chrono>
 
-#include "seams/qt_bridge.h"
 #include "settings/plain_fields.h"
 #include "settings/settings_file.h"
 #include "sim/sample_image.h"
@@ -17,6 +16,7 @@
 #include "tests/cli/files_on_disk.h"
 #include "tests/support/qt_printers.h"
 #include "tests/support/simulated_reader.h"
+#include "widgets/qt_bridge.h"
 
 namespace mv4700::testing {
 namespace {

@@ -4,8 +4,8 @@
 #include <QFile>
 #include <QString>
 
-#include "seams/qt_bridge.h"
 #include "settings/settings_file.h"
+#include "widgets/qt_bridge.h"
 
 namespace mv4700::testing {
 

@@ -5,10 +5,10 @@
 
 #include "commands/commands.h"
 #include "commands/confirmed_version.h"
-#include "seams/qt_bridge.h"
 #include "tests/commands/commands_fixture.h"
 #include "tests/support/sim_rig.h"
 #include "tests/support/tampered_links.h"
+#include "widgets/qt_bridge.h"
 
 namespace mv4700::testing {
 namespace {

@@ -1,8 +1,8 @@
 // After an update the reader is asked what it now holds.
 #include "firmware/flash_verify.h"
 
-#include "seams/qt_bridge.h"
 #include "tests/firmware/flash_fixture.h"
+#include "widgets/qt_bridge.h"
 
 namespace mv4700::testing {
 namespace {

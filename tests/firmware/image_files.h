@@ -7,9 +7,9 @@
 #include <span>
 #include <string>
 
-#include "seams/qt_bridge.h"
 #include "seams/text.h"
 #include "seams/utf8_path.h"
+#include "widgets/qt_bridge.h"
 
 namespace mv4700::testing {
 

@@ -2,8 +2,8 @@
 // the rescue waits for that loader through a power cycle and flashes it.
 #include "firmware/flash_verify.h"
 #include "firmware/serial_transfer.h"
-#include "seams/qt_bridge.h"
 #include "tests/firmware/flash_fixture.h"
+#include "widgets/qt_bridge.h"
 
 namespace mv4700::testing {
 namespace {

@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "link/serial_service.h"
-#include "seams/qt_bridge.h"
+#include "widgets/qt_bridge.h"
 
 namespace mv4700::testing {
 

@@ -1,7 +1,7 @@
 #include "commands/commands.h"
 #include "firmware/erase_command.h"
-#include "seams/qt_bridge.h"
 #include "tests/firmware/flash_fixture.h"
+#include "widgets/qt_bridge.h"
 
 namespace mv4700 {
 namespace {

@@ -2,8 +2,8 @@
 #include "firmware/transfer_watch.h"
 
 #include "commands/commands.h"
-#include "seams/qt_bridge.h"
 #include "tests/firmware/flash_fixture.h"
+#include "widgets/qt_bridge.h"
 
 namespace mv4700 {
 namespace {

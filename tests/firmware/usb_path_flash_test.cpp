@@ -4,13 +4,13 @@
 
 #include <QTemporaryDir>
 
-#include "seams/qt_bridge.h"
 #include "sim/sim_hid.h"
 #include "sim/sim_serial.h"
 #include "tests/cli/in_process_run.h"
 #include "tests/firmware/image_files.h"
 #include "tests/support/qt_printers.h"
 #include "tests/support/test_clock.h"
+#include "widgets/qt_bridge.h"
 
 namespace mv4700::testing {
 namespace {

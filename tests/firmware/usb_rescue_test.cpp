@@ -1,7 +1,7 @@
 // A USB reader left in its loader is flashed once it has been powered off and
 // on while the rescue waits; whatever was on the bus all along is not talked to.
-#include "seams/qt_bridge.h"
 #include "tests/firmware/flash_fixture.h"
+#include "widgets/qt_bridge.h"
 
 namespace mv4700::testing {
 namespace {

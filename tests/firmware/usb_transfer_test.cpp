@@ -1,6 +1,6 @@
 #include "commands/commands.h"
-#include "seams/qt_bridge.h"
 #include "tests/firmware/flash_fixture.h"
+#include "widgets/qt_bridge.h"
 
 namespace mv4700 {
 namespace {

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "link/permission_hint.h"
-#include "seams/qt_bridge.h"
 #include "sim/sim_serial.h"
 #include "tests/support/recording_status_box.h"
 #include "tests/support/test_clock.h"
+#include "widgets/qt_bridge.h"
 
 namespace mv4700 {
 namespace {

@@ -8,7 +8,6 @@
 
 #include "commands/commands.h"
 #include "link/device_session.h"
-#include "seams/qt_bridge.h"
 #include "settings/plain_fields.h"
 #include "sim/line_faults.h"
 #include "sim/reader_faults.h"
@@ -20,6 +19,7 @@
 #include "tests/support/recording_status_box.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/test_clock.h"
+#include "widgets/qt_bridge.h"
 
 namespace mv4700::testing {
 namespace {

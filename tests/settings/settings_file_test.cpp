@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "firmware/firmware_file.h"
-#include "seams/qt_bridge.h"
 #include "tests/settings/settings_samples.h"
 #include "tests/support/plain_fields.h"
 #include "tests/support/recording_status_box.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/support/scripted_dialogs.h"
+#include "widgets/qt_bridge.h"
 
 namespace mv4700 {
 namespace {

@@ -18,7 +18,6 @@
 
 #include "firmware/erase_command.h"
 #include "seams/clock.h"
-#include "seams/qt_bridge.h"
 #include "sim/line_faults.h"
 #include "sim/pty_server.h"
 #include "sim/reader_faults.h"
@@ -26,6 +25,7 @@
 #include "sim/reader_on_pty.h"
 #include "sim/sample_image.h"
 #include "tests/support/raw_port.h"
+#include "widgets/qt_bridge.h"
 
 namespace mv4700 {
 namespace {

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "firmware/erase_command.h"
-#include "seams/qt_bridge.h"
 #include "sim/sim_hid.h"
 #include "tests/support/test_clock.h"
+#include "widgets/qt_bridge.h"
 
 namespace mv4700 {
 namespace {

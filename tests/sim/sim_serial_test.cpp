@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "link/serial_failures.h"
-#include "seams/qt_bridge.h"
 #include "sim/sim_serial.h"
 #include "tests/support/test_clock.h"
+#include "widgets/qt_bridge.h"
 
 namespace mv4700 {
 namespace {

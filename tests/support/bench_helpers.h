@@ -13,9 +13,9 @@
 #include "bench/bench_engine.h"
 #include "bench/worker_thread.h"
 #include "seams/clock.h"
-#include "seams/qt_bridge.h"
 #include "sim/sample_image.h"
 #include "sim/sim_hid.h"
+#include "widgets/qt_bridge.h"
 
 namespace mv4700::testing {
 

@@ -4,8 +4,8 @@
 #include <functional>
 #include <set>
 
-#include "seams/qt_bridge.h"
 #include "tests/support/forwarding_links.h"
+#include "widgets/qt_bridge.h"
 
 namespace mv4700::testing {
 

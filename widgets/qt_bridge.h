@@ -1,8 +1,7 @@
 #pragma once
 
-// Conversions for the code that still holds Qt types while the core moves to
-// std::string and Bytes. Each call site that uses them is one the move has
-// not reached yet; the header goes when the last of them has.
+// Conversions between the windows' Qt types and the core's std::string and
+// Bytes, for the Qt code at the edge of the core (windows, tests, benchmarks).
 #include <QByteArray>
 #include <QString>
 
