@@ -10,7 +10,6 @@
 #include "cli/exit_status.h"
 #include "cli/json_lines.h"
 #include "cli/output.h"
-#include "cli/qt_version.h"
 #include "cli/run_all.h"
 #include "cli/run_context.h"
 #include "cli/signals.h"
@@ -36,8 +35,10 @@ void print(std::FILE* stream, const std::string& text) {
 }
 
 std::string versionText(const Devices& devices) {
-  return std::string("mv4700 ") + MV4700_VERSION + "\nQt " + qtVersion() + "\nhidapi " +
-         (devices.hidVersion.empty() ? std::string("unknown") : devices.hidVersion) + "\n";
+  std::string text = "mv4700 " MV4700_VERSION "\nhidapi ";
+  text += devices.hidVersion.empty() ? "unknown" : devices.hidVersion;
+  text += '\n';
+  return text;
 }
 
 // The USB device that --usb named, when it is not there. A serial port's

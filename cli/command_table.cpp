@@ -16,7 +16,7 @@ constexpr std::array<OptionRow, 9> kGlobal{{
      "Run again on every next reader, until Ctrl+C (write, flash, reset, read -o, version)."},
     {"", "all", nullptr, "Run the command on every reader found, all at once."},
     {"h", "help", nullptr, "Show this help."},
-    {"", "version", nullptr, "Show the versions of mv4700, Qt and hidapi."},
+    {"", "version", nullptr, "Show the versions of mv4700 and hidapi."},
 }};
 
 constexpr std::array<OptionRow, 1> kReadOptions{{

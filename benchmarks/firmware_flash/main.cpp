@@ -15,7 +15,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "backends/qtserial/serial_qt.h"
+#include "backends/posixserial/posix_serial.h"
 #include "benchmarks/arguments.h"
 #include "benchmarks/firmware_flash/frame_times.h"
 #include "benchmarks/firmware_flash/pty_alone.h"
@@ -107,7 +107,7 @@ Run productFlash(const QString& imagePath, bool wireTime, int frames) {
 
   SteadyClock clock;
   SimHidLibrary noUsbReader(clock);
-  QtSerialService port;
+  PosixSerialService port;
   bench::TimingStatusBox status;
   ConfirmAll dialogs;
   DeviceSession session(noUsbReader, port, status, clock);

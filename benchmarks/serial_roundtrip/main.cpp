@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "backends/qtserial/serial_qt.h"
+#include "backends/posixserial/posix_serial.h"
 #include "benchmarks/arguments.h"
 #include "firmware/erase_command.h"
 #include "link/serial_link.h"
@@ -44,7 +44,7 @@ class Line {
   virtual int ack(double seconds) = 0;  // the one byte received, -1 on time-out
 };
 
-// The product path: QtSerialService polled by SerialLink::Comwait on the steady clock.
+// The product path: PosixSerialService polled by SerialLink::Comwait on the steady clock.
 class ProductLine final : public Line {
  public:
   bool open(const QString& path) override {
@@ -69,7 +69,7 @@ class ProductLine final : public Line {
   }
 
  private:
-  QtSerialService port_;
+  PosixSerialService port_;
   SilentStatusBox status_;
   SteadyClock clock_;
   LinkShared shared_;

@@ -13,7 +13,7 @@
 #include <functional>
 #include <vector>
 
-#include "backends/qtserial/serial_qt.h"
+#include "backends/posixserial/posix_serial.h"
 #include "benchmarks/arguments.h"
 #include "commands/commands.h"
 #include "commands/confirmed_version.h"
@@ -48,7 +48,7 @@ double median(std::vector<double> v) {
 double timedRead(const QString& path, const std::function<Outcome(DeviceSession&)>& read) {
   SteadyClock clock;
   SimHidLibrary noUsb(clock);
-  QtSerialService port;
+  PosixSerialService port;
   port.setOnlyPort(path.toStdString());
   SilentStatusBox quiet;
   DeviceSession session(noUsb, port, quiet, clock);

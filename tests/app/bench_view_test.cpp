@@ -13,8 +13,8 @@
 
 #include "app/form1.h"
 #include "app/tool.h"
-#include "backends/qtserial/qt_thread_launcher.h"
-#include "backends/qtserial/serial_qt.h"
+#include "backends/posixserial/posix_serial.h"
+#include "bench/thread_launcher.h"
 #include "bench/worker_thread.h"
 #include "benchview/bench_view.h"
 #include "seams/clock.h"
@@ -51,12 +51,12 @@ struct Rig {
       return std::make_unique<testing::ForwardingHid>(hid);
     };
     d.port = [](const std::string& path, int slot) -> std::unique_ptr<SerialService> {
-      auto port = std::make_unique<QtSerialService>();
+      auto port = std::make_unique<PosixSerialService>();
       if (!path.empty()) port->setOnlyPort(path, slot);
       return port;
     };
     d.clock = [] { return std::make_unique<SteadyClock>(); };
-    d.threads = std::make_shared<QtThreadLauncher>();
+    d.threads = std::make_shared<StdThreadLauncher>();
     return d;
   }
   QPushButton* button(const char* name) { return view->findChild<QPushButton*>(name); }

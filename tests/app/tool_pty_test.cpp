@@ -10,8 +10,9 @@
 
 #include "app/form1.h"
 #include "app/picture1.h"
+#include "app/qt_line_watch.h"
 #include "app/tool.h"
-#include "backends/qtserial/serial_qt.h"
+#include "backends/posixserial/posix_serial.h"
 #include "seams/clock.h"
 #include "seams/dialogs.h"
 #include "sim/sim_hid.h"
@@ -50,7 +51,7 @@ struct Rig {
       return std::make_unique<testing::ForwardingHid>(noUsbReader);
     };
     d.port = [](const std::string&, int) -> std::unique_ptr<SerialService> {
-      return std::make_unique<QtSerialService>();
+      return std::make_unique<PosixSerialService>([] { return std::make_unique<QtLineWatch>(); });
     };
     d.clock = [] { return std::make_unique<SteadyClock>(); };
     return d;

@@ -1,11 +1,11 @@
-#include "backends/qtserial/com_slots.h"
+#include "backends/posixserial/com_slots.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <fstream>
 
-#include "backends/qtserial/pseudo_terminals.h"
+#include "backends/posixserial/pseudo_terminals.h"
 #include "tests/backends/temporary_dir.h"
 
 namespace mv4700 {

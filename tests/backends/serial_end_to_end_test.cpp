@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include "backends/qtserial/serial_qt.h"
+#include "backends/posixserial/posix_serial.h"
 #include "link/serial_link.h"
 #include "seams/clock.h"
 #include "tests/backends/core_application.h"
@@ -33,7 +33,7 @@ TEST_F(SerialEndToEnd, TheSearchFindsTheEmulatorAtItsBaudOnItsSlot) {
                                     {"--model", c.model, "--baud", QString::number(c.baud)});
     ASSERT_FALSE(reader.path().isEmpty()) << "mv4700-sim did not start";
     ::setenv("MV4700_COM_PORTS", (",," + reader.path()).toStdString().c_str(), 1);
-    QtSerialService port;
+    PosixSerialService port;
     testing::RecordingStatusBox status;
     SteadyClock clock;
     LinkShared shared;

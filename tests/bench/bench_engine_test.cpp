@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "backends/qtserial/qt_thread_launcher.h"
-#include "backends/qtserial/serial_qt.h"
+#include "backends/posixserial/posix_serial.h"
 #include "bench/bench_jobs.h"
 #include "bench/bench_search.h"
+#include "bench/thread_launcher.h"
 #include "bench/worker_thread.h"
 #include "commands/commands.h"
 #include "firmware/firmware_image.h"
@@ -119,8 +119,8 @@ TEST(BenchEngineTest, FlashesEveryReaderAtOnceAndAFaultCostsOnlyItsReader) {
 
   QTemporaryDir dir;
   RecordingReport report;
-  const QtThreadLauncher qtThreads;
-  BenchEngine engine(productPortBackends, report, qtThreads);
+  const StdThreadLauncher threads;
+  BenchEngine engine(productPortBackends, report, threads);
   const std::vector<BenchEnd> ends =
       engine.run(readers, flashJob(sampleImageFile(dir, 300, "FLEET 2")));
   ASSERT_EQ(ends.size(), 4u);
@@ -136,7 +136,7 @@ TEST(BenchEngineTest, FlashesEveryReaderAtOnceAndAFaultCostsOnlyItsReader) {
 
   // Back in their programs at their own speeds, the flashed three report the image's text.
   RecordingReport versions;
-  BenchEngine again(productPortBackends, versions, qtThreads);
+  BenchEngine again(productPortBackends, versions, threads);
   again.run(std::vector<BenchReader>(readers.begin(), readers.begin() + 3),
             [](DeviceSession& session, TransferWatch&) {
               return ReaderJobResult{readVersion(session), 0};
@@ -154,8 +154,8 @@ TEST(BenchEngineTest, AStopEndsEveryTransferWithItsClosingSteps) {
   ASSERT_EQ(readers.size(), 3u);
   QTemporaryDir dir;
   RecordingReport report;
-  const QtThreadLauncher qtThreads;
-  BenchEngine engine(productPortBackends, report, qtThreads);
+  const StdThreadLauncher threads;
+  BenchEngine engine(productPortBackends, report, threads);
   report.onProgress = [&engine](std::int64_t done) {
     if (done >= 100) engine.requestStop();
   };

@@ -3,7 +3,6 @@
 // engine serves its readers on plain threads.
 #include <gtest/gtest.h>
 
-#include <QThread>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -17,8 +16,8 @@
 #include "bench/bench_engine.h"
 #include "bench/bench_jobs.h"
 #include "bench/bench_search.h"
+#include "bench/thread_launcher.h"
 #include "bench/worker_thread.h"
-#include "backends/qtserial/qt_thread_launcher.h"
 #include "link/device_session.h"
 #include "seams/clock.h"
 #include "sim/sim_hid.h"
@@ -35,23 +34,14 @@ bool within5s(const std::function<bool()>& done) {
 }
 
 TEST(WorkerThreadTest, TellsItsEndAndHandsOverWhatItWrote) {
-  const StdThreadLauncher plain;
-  const QtThreadLauncher qt;
-  const struct {
-    const char* name;
-    const ThreadLauncher& launcher;
-    bool eventDispatcher;  // what a Qt serial port on the thread needs
-  } cases[] = {{"plain", plain, false}, {"Qt", qt, true}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
+  const StdThreadLauncher launcher;
+  {
     std::atomic<bool> release{false};
     int written = 0;  // not atomic: the join hands it over
-    bool dispatcher = false;
     std::thread::id on;
-    WorkerThread worker(c.launcher, [&] {
+    WorkerThread worker(launcher, [&] {
       within5s([&release] { return release.load(); });
       on = std::this_thread::get_id();
-      dispatcher = QThread::currentThread()->eventDispatcher() != nullptr;
       written = 42;
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -62,9 +52,6 @@ TEST(WorkerThreadTest, TellsItsEndAndHandsOverWhatItWrote) {
     worker.join();
     EXPECT_EQ(written, 42);
     EXPECT_NE(on, std::this_thread::get_id());
-    if (c.eventDispatcher) {
-      EXPECT_TRUE(dispatcher);
-    }
   }
 }
 

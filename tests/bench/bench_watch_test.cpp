@@ -11,9 +11,9 @@
 #include <cstdlib>
 #include <thread>
 
-#include "backends/qtserial/qt_thread_launcher.h"
-#include "backends/qtserial/serial_qt.h"
+#include "backends/posixserial/posix_serial.h"
 #include "bench/bench_search.h"
+#include "bench/thread_launcher.h"
 #include "bench/worker_thread.h"
 #include "firmware/firmware_image.h"
 #include "firmware/fwupdate.h"

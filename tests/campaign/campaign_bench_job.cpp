@@ -6,12 +6,12 @@
 #include <memory>
 #include <mutex>
 
-#include "backends/qtserial/qt_thread_launcher.h"
-#include "backends/qtserial/serial_qt.h"
+#include "backends/posixserial/posix_serial.h"
 #include "bench/bench_devices.h"
 #include "bench/bench_jobs.h"
 #include "bench/bench_questions.h"
 #include "bench/bench_search.h"
+#include "bench/thread_launcher.h"
 #include "bench/worker_thread.h"
 #include "cli/exit_status.h"
 #include "firmware/firmware_image.h"
@@ -91,12 +91,12 @@ CommandRun runBenchJob(Command command, const QString& port, const QString& file
     return std::make_unique<SimHidLibrary>(noUsbClock);
   };
   devices.port = [port](const std::string&, int) -> std::unique_ptr<SerialService> {
-    auto service = std::make_unique<QtSerialService>();
+    auto service = std::make_unique<PosixSerialService>();
     service->setOnlyPort(port.toStdString(), 1);
     return service;
   };
   devices.clock = [] { return std::make_unique<SteadyClock>(); };
-  devices.threads = std::make_shared<QtThreadLauncher>();
+  devices.threads = std::make_shared<StdThreadLauncher>();
 
   LinesReport report;
   BenchEngine engine(pinnedBackends(devices), report, *devices.threads);

@@ -105,8 +105,7 @@ TEST_F(CliOverUsb, VersionsAndUnknownCommands) {
   devices.hidVersion = "0.13.1";
   const CliRun version = run({"--version"});
   EXPECT_EQ(version.status, 0);
-  EXPECT_TRUE(
-      version.out.contains(QRegularExpression("^mv4700 [0-9.]+\nQt 6[0-9.]+\nhidapi 0.13.1\n$")))
+  EXPECT_TRUE(version.out.contains(QRegularExpression("^mv4700 [0-9.]+\nhidapi 0.13.1\n$")))
       << version.out.toStdString();
 
   const CliRun unknown = run({"frob"});

@@ -21,7 +21,7 @@ for path in ./usr/bin/mv4700-tool ./usr/bin/mv4700 ./usr/bin/mv4700-sim \
   grep -q " $path\$" <<<"$contents" || bad "$path not in the package"
 done
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libhidapi-hidraw libqt6serialport6 libqt6widgets6; do
+for lib in libhidapi-hidraw libqt6widgets6; do
   grep -q "$lib" <<<"$depends" || bad "Depends lacks $lib: $depends"
 done
 dpkg-deb -e "$deb" "$out/control"

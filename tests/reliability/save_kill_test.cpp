@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -42,11 +43,22 @@ TEST(SaveKillTest, AKilledSaveLeavesTheOldOrTheNewFile) {
   std::uniform_int_distribution<int> micros(500, 30000);
   int replaced = 0;
   for (int kill = 0; kill < 20; ++kill) {
+    int saved[2];
+    ASSERT_EQ(::pipe(saved), 0);
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      for (int i = 0;; ++i) Savesettings(path, i % 2 ? first : second, box, dialogs);
+      for (int i = 0;; ++i) {
+        Savesettings(path, i % 2 ? first : second, box, dialogs);
+        if (i == 0) (void)!::write(saved[1], "s", 1);
+      }
     }
+    // Once its first save is whole, so that a busy disk cannot leave every
+    // kill before it; then at a random moment of the saves that follow.
+    ::close(saved[1]);
+    pollfd firstSave{saved[0], POLLIN, 0};
+    EXPECT_EQ(::poll(&firstSave, 1, 20000), 1) << "no save within 20 s";
+    ::close(saved[0]);
     usleep(static_cast<useconds_t>(micros(random)));
     ::kill(child, SIGKILL);
     int status = 0;
@@ -58,7 +70,7 @@ TEST(SaveKillTest, AKilledSaveLeavesTheOldOrTheNewFile) {
         << "kill " << kill << ": " << left.size() << " bytes of a mix";
     if (left == secondBytes) ++replaced;
   }
-  // The kills did land in the middle of saving, not only before the first one.
+  // The kills did land after whole saves, not only before the first one.
   EXPECT_GT(replaced, 0);
 }
 

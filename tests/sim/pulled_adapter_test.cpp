@@ -9,7 +9,7 @@
 #include <functional>
 #include <thread>
 
-#include "backends/qtserial/serial_qt.h"
+#include "backends/posixserial/posix_serial.h"
 #include "commands/commands.h"
 #include "firmware/firmware_image.h"
 #include "firmware/fwupdate.h"
@@ -70,7 +70,7 @@ struct PulledAdapter : ::testing::Test {
   SimulatedReader reader{MV4700_SIM_PATH, {"--baud", "19200", "--wire-time", "--link", link}};
   SteadyClock clock;
   SimHidLibrary noUsb{clock};
-  QtSerialService port;
+  PosixSerialService port;
   HookedSerial watched{port};
   RecordingStatusBox box;
   DeviceSession session{noUsb, watched, box, clock};

@@ -7,10 +7,10 @@
 #include <memory>
 #include <string>
 
-#include "backends/qtserial/qt_thread_launcher.h"
-#include "backends/qtserial/serial_qt.h"
+#include "backends/posixserial/posix_serial.h"
 #include "bench/bench_devices.h"
 #include "bench/bench_engine.h"
+#include "bench/thread_launcher.h"
 #include "bench/worker_thread.h"
 #include "seams/clock.h"
 #include "sim/sample_image.h"
@@ -25,7 +25,7 @@ inline ReaderBackends productPortBackends(const ListedReader& reader) {
   ReaderBackends b;
   b.clock = std::make_unique<SteadyClock>();
   b.hid = std::make_unique<SimHidLibrary>(*b.clock);
-  auto port = std::make_unique<QtSerialService>();
+  auto port = std::make_unique<PosixSerialService>();
   port->setOnlyPort(reader.path, reader.comPort);
   b.serial = std::move(port);
   return b;
@@ -36,12 +36,12 @@ inline ReaderBackends productPortBackends(const ListedReader& reader) {
 inline BenchDevices productSerialBench() {
   BenchDevices devices;
   devices.port = [](const std::string& path, int slot) -> std::unique_ptr<SerialService> {
-    auto port = std::make_unique<QtSerialService>();
+    auto port = std::make_unique<PosixSerialService>();
     if (!path.empty()) port->setOnlyPort(path, slot);
     return port;
   };
   devices.clock = [] { return std::make_unique<SteadyClock>(); };
-  devices.threads = std::make_shared<QtThreadLauncher>();
+  devices.threads = std::make_shared<StdThreadLauncher>();
   return devices;
 }
 
@@ -49,8 +49,8 @@ inline BenchDevices productSerialBench() {
 // on a Qt thread, as the ports live.
 inline bool portOpensAgain(const QString& path) {
   bool opened = false;
-  WorkerThread(QtThreadLauncher(), [&path, &opened] {
-    QtSerialService port;
+  WorkerThread(StdThreadLauncher(), [&path, &opened] {
+    PosixSerialService port;
     port.setOnlyPort(path.toStdString());
     port.setCommPort(1);
     port.setPortOpen(true);

@@ -2,7 +2,8 @@
 
 #include <QStringList>
 
-#include "backends/qtserial/serial_qt.h"
+#include "app/qt_line_watch.h"
+#include "backends/posixserial/posix_serial.h"
 #include "link/device_session.h"
 #include "seams/clock.h"
 #include "sim/sim_hid.h"
@@ -38,7 +39,7 @@ class EmulatedSerialSession {
   SimulatedReader reader;
   SteadyClock clock;
   SimHidLibrary noUsb{clock};
-  QtSerialService serial;
+  PosixSerialService serial{[] { return std::make_unique<QtLineWatch>(); }};
   RecordingStatusBox box;
   DeviceSession session{noUsb, serial, box, clock};
 };

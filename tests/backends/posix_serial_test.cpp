@@ -1,4 +1,4 @@
-#include "backends/qtserial/serial_qt.h"
+#include "backends/posixserial/posix_serial.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -14,9 +14,12 @@
 #include <QTimer>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "app/qt_line_watch.h"
 #include "link/serial_failures.h"
 #include "seams/text.h"
 #include "tests/backends/core_application.h"
@@ -84,14 +87,14 @@ Bytes bytesFrom(std::string_view text) {
   return Bytes(view.begin(), view.end());
 }
 
-void waitForCount(QtSerialService& port, int n) {
+void waitForCount(PosixSerialService& port, int n) {
   QElapsedTimer timer;
   timer.start();
   while (port.inBufferCount() < n && timer.elapsed() < 2000) {
   }
 }
 
-class QtSerialServiceTest : public ::testing::Test {
+class PosixSerialTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { testing::ensureCoreApplication(); }
   void SetUp() override { ::setenv("MV4700_COM_PORTS", ("," + pty.slave()).c_str(), 1); }
@@ -105,15 +108,16 @@ class QtSerialServiceTest : public ::testing::Test {
   }
 
   Pty pty;
-  QtSerialService port;
+  PosixSerialService port{[] { return std::make_unique<QtLineWatch>(); }};
 };
 
-TEST_F(QtSerialServiceTest, OpensTheListedSlotThroughALinkAtTheSettingsBaud) {
+TEST_F(PosixSerialTest, OpensTheListedSlotThroughALinkAtTheSettingsBaud) {
   testing::TemporaryDir dir;
   const std::string link = dir.filePath("by-id-reader");
   std::filesystem::create_symlink(pty.slave(), link);
   ::setenv("MV4700_COM_PORTS", (",," + link).c_str(), 1);
 
+  const speed_t before = pty.speed();
   port.setCommPort(3);
   port.setSettings("57600,n,8,1");
   port.setPortOpen(true);
@@ -124,9 +128,12 @@ TEST_F(QtSerialServiceTest, OpensTheListedSlotThroughALinkAtTheSettingsBaud) {
   port.setSettings("115200,n,8,1");
   EXPECT_EQ(pty.speed(), B115200);
   EXPECT_EQ(port.lastError(), 0);
+
+  port.setPortOpen(false);
+  EXPECT_EQ(pty.speed(), before) << "the line is left as it was found";
 }
 
-TEST_F(QtSerialServiceTest, BytesGoBothWaysWhilePollingWithoutAnEventLoop) {
+TEST_F(PosixSerialTest, BytesGoBothWaysWhilePollingWithoutAnEventLoop) {
   pty.send("stale");
   openSlot2();
   EXPECT_EQ(port.inBufferCount(), 0) << "bytes from before the open are dropped";
@@ -150,7 +157,7 @@ TEST_F(QtSerialServiceTest, BytesGoBothWaysWhilePollingWithoutAnEventLoop) {
 
 // The exact-count take of the receive waits: the bytes counted, no more and no
 // fewer, and the buffers changing hands never touch a reply the caller kept.
-TEST_F(QtSerialServiceTest, TakeExactlyHandsOverOnlyAWholeCountedReply) {
+TEST_F(PosixSerialTest, TakeExactlyHandsOverOnlyAWholeCountedReply) {
   openSlot2("57600,n,8,1");
   const auto takeWithin2s = [&](int n, Bytes& bytes) {
     QElapsedTimer timer;
@@ -179,7 +186,7 @@ TEST_F(QtSerialServiceTest, TakeExactlyHandsOverOnlyAWholeCountedReply) {
   EXPECT_EQ(port.lastError(), 0);
 }
 
-TEST_F(QtSerialServiceTest, ReceiveHandlerRunsInTheEventLoopAndKeepsTheOrder) {
+TEST_F(PosixSerialTest, ReceiveHandlerRunsInTheEventLoopAndKeepsTheOrder) {
   openSlot2();
   std::string received;
   port.setReceiveHandler([&] { received += textOf(port.input()); });
@@ -204,7 +211,7 @@ TEST_F(QtSerialServiceTest, ReceiveHandlerRunsInTheEventLoopAndKeepsTheOrder) {
 
 // The settings text: blanks around a field and the letter's case do not
 // matter; anything but four fields of a line the port can run is refused.
-TEST_F(QtSerialServiceTest, SettingsTextsTheLineTakesOrRefuses) {
+TEST_F(PosixSerialTest, SettingsTextsTheLineTakesOrRefuses) {
   struct Case {
     const char* text;
     speed_t speed;  // 0: refused
@@ -223,7 +230,7 @@ TEST_F(QtSerialServiceTest, SettingsTextsTheLineTakesOrRefuses) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    QtSerialService fresh;
+    PosixSerialService fresh;
     fresh.setCommPort(2);
     fresh.setSettings(c.text);
     fresh.setPortOpen(true);
@@ -235,7 +242,7 @@ TEST_F(QtSerialServiceTest, SettingsTextsTheLineTakesOrRefuses) {
   }
 }
 
-TEST_F(QtSerialServiceTest, FailuresLeaveTheirNumberAndNeverThrow) {
+TEST_F(PosixSerialTest, FailuresLeaveTheirNumberAndNeverThrow) {
   port.setCommPort(1);  // the empty first entry
   port.setPortOpen(true);
   EXPECT_FALSE(port.portOpen());
@@ -260,20 +267,53 @@ TEST_F(QtSerialServiceTest, FailuresLeaveTheirNumberAndNeverThrow) {
   EXPECT_EQ(port.lastError(), serial_failure::kUnsupported);
 }
 
-TEST_F(QtSerialServiceTest, APortInUseIsRefused) {
+TEST_F(PosixSerialTest, APortInUseIsRefused) {
   openSlot2();
-  QtSerialService second;
+  PosixSerialService second;
   second.setCommPort(2);
   second.setPortOpen(true);
   EXPECT_FALSE(second.portOpen());
-  EXPECT_NE(second.lastError(), 0);
+  EXPECT_EQ(second.lastError(), serial_failure::kPermission);
   EXPECT_TRUE(second.lastOpenDenied().empty()) << "a lock is not a permission problem";
 
   port.output(bytesOf("still mine"));
   EXPECT_EQ(pty.receive(10), "still mine");
+  port.setPortOpen(false);
+  second.clearError();
+  second.setPortOpen(true);
+  EXPECT_TRUE(second.portOpen()) << "free again once closed";
 }
 
-TEST_F(QtSerialServiceTest, AVanishedDeviceIsAResourceError) {
+// Another program's UUCP lock file holds the port while that program runs.
+TEST_F(PosixSerialTest, AnotherProgramsLockFileHoldsThePortWhileItRuns) {
+  const std::filesystem::path folder = "/run/lock";
+  if (::access(folder.c_str(), W_OK) != 0) GTEST_SKIP() << "no writable " << folder;
+  std::string name = pty.slave().substr(5);  // pts/N
+  name.replace(name.find('/'), 1, "_");
+  const std::filesystem::path lockFile = folder / ("LCK.." + name);
+  struct Case {
+    const char* name;
+    std::string content;
+    bool opens;
+  } cases[] = {{"a live program (text pid, as minicom writes it)",
+                "     " + std::to_string(::getppid()) + "\n", false},
+               {"a program that has ended", "999999999\n", true},
+               {"our own", std::to_string(::getpid()) + "\nmv4700\nhost\n", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    { std::ofstream(lockFile) << c.content; }
+    PosixSerialService fresh;
+    fresh.setCommPort(2);
+    fresh.setPortOpen(true);
+    EXPECT_EQ(fresh.portOpen(), c.opens);
+    if (!c.opens) {
+      EXPECT_EQ(fresh.lastError(), serial_failure::kPermission);
+    }
+    std::filesystem::remove(lockFile);
+  }
+}
+
+TEST_F(PosixSerialTest, AVanishedDeviceIsAResourceError) {
   openSlot2();
   pty.closeMaster();
   EXPECT_EQ(port.inBufferCount(), 0);
@@ -299,7 +339,7 @@ void runEventLoop(int ms) {
   loop.exec();
 }
 
-TEST_F(QtSerialServiceTest, AHungUpLineIsClosedOnceWithoutSpinning) {
+TEST_F(PosixSerialTest, AHungUpLineIsClosedOnceWithoutSpinning) {
   openSlot2();
   std::string received;
   int lost = 0;
@@ -334,7 +374,7 @@ struct FakeDriverFlags final : DriverSerialFlags {
   }
 };
 
-TEST_F(QtSerialServiceTest, LowLatencyHoldsOnlyWhileThePortIsOpen) {
+TEST_F(PosixSerialTest, LowLatencyHoldsOnlyWhileThePortIsOpen) {
   constexpr int kOther = 0x0040;  // some other flag of the driver's
   struct Case {
     const char* name;
@@ -350,7 +390,7 @@ TEST_F(QtSerialServiceTest, LowLatencyHoldsOnlyWhileThePortIsOpen) {
       FakeDriverFlags driver;
       driver.flags = c.before;
       {
-        QtSerialService owned(driver);
+        PosixSerialService owned({}, driver);
         owned.setCommPort(2);
         owned.setPortOpen(true);
         ASSERT_TRUE(owned.portOpen());

@@ -1,4 +1,4 @@
-#include "backends/qtserial/pseudo_terminals.h"
+#include "backends/posixserial/pseudo_terminals.h"
 
 #include <unistd.h>
 
@@ -7,7 +7,7 @@
 #include <optional>
 #include <system_error>
 
-#include "backends/qtserial/com_slots.h"
+#include "backends/posixserial/com_slots.h"
 #include "link/path_order.h"
 
 namespace mv4700 {

@@ -1,4 +1,4 @@
-#include "backends/qtserial/low_latency.h"
+#include "backends/posixserial/low_latency.h"
 
 #include <linux/serial.h>
 #include <sys/ioctl.h>

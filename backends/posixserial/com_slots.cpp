@@ -1,4 +1,4 @@
-#include "backends/qtserial/com_slots.h"
+#include "backends/posixserial/com_slots.h"
 
 #include <algorithm>
 #include <cstdlib>
