@@ -142,7 +142,9 @@ std::string optionsHelp(std::span<const OptionRow* const> options) {
 }  // namespace
 
 std::string toolHelp(std::span<const OptionRow* const> options) {
-  std::string text = std::string(kToolIntroduction) + kPlatformNote + "Commands:\n";
+  std::string text = kToolIntroduction;
+  text += kPlatformNote;
+  text += "Commands:\n";
   // The summaries line up two blanks after the longest synopsis.
   std::size_t width = 0;
   for (const CommandRow& c : commands()) width = std::max(width, std::strlen(c.synopsis));
