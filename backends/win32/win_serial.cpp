@@ -19,7 +19,9 @@ constexpr DWORD kIdleWaitMs = 1;
 // before it cancels the operation itself.
 constexpr DWORD kGraceMs = 500;
 
-int openFailure(DWORD error) {
+}  // namespace
+
+int serialOpenFailure(unsigned long error) {
   switch (error) {
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
@@ -33,6 +35,8 @@ int openFailure(DWORD error) {
       return f::kOpen;
   }
 }
+
+namespace {
 
 DWORD millisecondsOf(double seconds) {
   if (!(seconds > 0.001)) return kIdleWaitMs;
@@ -178,7 +182,7 @@ void WinSerialService::open() {
   // Share mode 0: no other program may open the port while this one has it.
   const HANDLE port = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                   OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
-  if (port == INVALID_HANDLE_VALUE) return fail(openFailure(GetLastError()));
+  if (port == INVALID_HANDLE_VALUE) return fail(serialOpenFailure(GetLastError()));
   const HANDLE event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   if (!event) {
     CloseHandle(port);

@@ -81,4 +81,9 @@ class WinSerialService final : public SerialService {
 std::string comPortPath(int slot);
 std::string devicePathOf(const std::string& name);
 
+// The failure an open records for the system's error: no such port (101),
+// access refused or the port held by another program, which share mode 0
+// makes Windows refuse (102), any other (103).
+int serialOpenFailure(unsigned long error);
+
 }  // namespace mv4700
