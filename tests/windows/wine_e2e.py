@@ -3,8 +3,9 @@
 
 usage: wine_e2e.py CASE --exe EXE --sim SIM --linux-cli CLI --ready EXE --work DIR
   commands   list, version, read, read -o, write (a Latin-1 prefix, shown as
-             UTF-8 in a pipe), reset and a whole flash at 9600, verified; the
-             flash is timed against the Linux mv4700 on the same reader
+             UTF-8 in a pipe), reset, test and a whole flash at 9600,
+             verified; the flash is timed against the Linux mv4700 on the
+             same reader
   bench      --all version over three readers
   interrupt  Ctrl+C during a flash: the first press warns, the second stops (130)
   hangup     the reader's adapter pulled mid-flash: exit 2, one line, no hang
@@ -149,6 +150,13 @@ def case_commands(a):
         check(status == 0 and re.search(r'Prefix characters: +""', out), "reset clears the prefix",
               out + err)
 
+        # Test mode: the ID an iButton touch sends, as one line.
+        process, _ = start_until(a, ["test", "--count", "1"], b"*** Testing")
+        sim.command("touch")
+        out, err = process.communicate(timeout=30)
+        check(process.returncode == 0 and re.fullmatch(rb"[0-9A-F]{16}\r?\n", out),
+              "test shows the touched ID", repr(out) + err.decode("utf-8", "replace"))
+
         image = os.path.join(a.work, "image.bin")
         subprocess.run([a.sim, "--make-image", image, "--version",
                         "4700-01 Firmware V2.12 (sample)"], check=True)
@@ -179,20 +187,26 @@ def case_bench(a):
         sim.close()
 
 
+def start_until(a, args, marker):
+    """mv4700.exe under wine, once its status lines have shown `marker`."""
+    process = subprocess.Popen([WINE, a.exe] + args, stdout=subprocess.PIPE,
+                               stderr=subprocess.PIPE)
+    seen = b""
+    deadline = time.monotonic() + 60
+    while marker not in seen and time.monotonic() < deadline:
+        chunk = os.read(process.stderr.fileno(), 4096)
+        if not chunk:
+            break
+        seen += chunk
+    return process, seen
+
+
 def flash_until_writing(a, sim):
     """A flash under wine, once its image frames are going out."""
     image = os.path.join(a.work, "image.bin")
     subprocess.run([a.sim, "--make-image", image], check=True)
     map_com_ports(sim.paths, a.ready)
-    process = subprocess.Popen([WINE, a.exe, "--baud", "9600", "flash", "--yes", image],
-                               stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-    seen = b""
-    deadline = time.monotonic() + 60
-    while b"Writing:" not in seen and time.monotonic() < deadline:
-        chunk = os.read(process.stderr.fileno(), 4096)
-        if not chunk:
-            break
-        seen += chunk
+    process, seen = start_until(a, ["--baud", "9600", "flash", "--yes", image], b"Writing:")
     time.sleep(0.5)
     return process, seen
 
