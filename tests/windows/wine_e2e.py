@@ -2,8 +2,9 @@
 """mv4700.exe under wine against mv4700-sim, through wine's COM ports.
 
 usage: wine_e2e.py CASE --exe EXE --sim SIM --linux-cli CLI --ready EXE --work DIR
-  commands   list, version, read, read -o, write (a Latin-1 prefix, shown as
-             UTF-8 in a pipe), reset, test and a whole flash at 9600,
+  commands   list, version, read, read -o (to a file name in UTF-8), write
+             (a Latin-1 prefix, shown as UTF-8 in a pipe), reset, test and a
+             whole flash at 9600,
              verified; the flash is timed against the Linux mv4700 on the
              same reader
   bench      --all version over three readers
@@ -127,7 +128,8 @@ def case_commands(a):
         status, out, err, _, _ = exe_run(["version"], a.exe)
         check(status == 0 and out.strip() == "4700-01 Firmware V2.10", "version", out + err)
 
-        settings = os.path.join(a.work, "read.mvs")
+        # A file name outside any ANSI code page, typed as UTF-16 on Windows.
+        settings = os.path.join(a.work, "Zürich €.mvs")
         status, out, err, _, _ = exe_run(["read", "-o", settings], a.exe)
         check(status == 0 and os.path.isfile(settings), "read -o saves the settings", out + err)
         with open(settings, "rb") as f:
