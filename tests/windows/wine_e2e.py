@@ -4,9 +4,8 @@
 usage: wine_e2e.py CASE --exe EXE --sim SIM --linux-cli CLI --ready EXE --work DIR
   commands   list, version, read, read -o (to a file name in UTF-8), write
              (a Latin-1 prefix, shown as UTF-8 in a pipe), reset, test and a
-             whole flash at 9600,
-             verified; the flash is timed against the Linux mv4700 on the
-             same reader
+             whole flash at 9600, verified; the flash is timed against the
+             Linux mv4700 on the same reader
   bench      --all version over three readers
   interrupt  Ctrl+C during a flash: the first press warns, the second stops (130)
   hangup     the reader's adapter pulled mid-flash: exit 2, one line, no hang
