@@ -122,8 +122,8 @@ def case_commands(a):
     try:
         map_com_ports(sim.paths, a.ready)
         status, out, err, _, _ = exe_run(["list"], a.exe)
-        check(status == 0 and "COM" in out + err and "1" in out, "list names the reader on COM1",
-              out + err)
+        check(status == 0 and re.fullmatch(r"RS232 +COM1 +\\\\\.\\COM1 +9600 baud +4700-01\n", out),
+              "list names the reader on COM1", out + err)
         status, out, err, _, _ = exe_run(["version"], a.exe)
         check(status == 0 and out.strip() == "4700-01 Firmware V2.10", "version", out + err)
 
