@@ -35,6 +35,7 @@ site=build/web/site
 rm -rf "$site"
 mkdir -p "$site" build/web/test
 cp web/static/* build/web/page/mv4700-*.js build/web/page/mv4700-*.wasm "$site"/
+cp app/icons/mv4700.png "$site/icon.png"
 "$bin/esbuild" web/src/page.ts --bundle --minify --format=iife --target=chrome110 \
   --outfile="$site/app.js" --log-level=warning
 # The tests load the page's core wrapper itself.

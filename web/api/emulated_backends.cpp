@@ -1,6 +1,7 @@
 #include <nlohmann/json.hpp>
 
 #include "seams/text.h"
+#include "sim/sample_image.h"
 #include "sim/sim_hid.h"
 #include "sim/sim_serial.h"
 #include "web/api/browser_clock.h"
@@ -56,6 +57,9 @@ class EmulatedBackends final : public PageBackends {
       r.faults().unplugAfterLoaderFrames = parseInt(argument).value_or(-1);
     } else if (word == "version") {
       r.setVersionText(argument);
+    } else if (word == "sample-image") {
+      // A program image of the length asked for, for a flash to try.
+      answer["image"] = hex(makeSampleImage(parseInt(argument).value_or(4096), "V3.00"));
     }
     answer["usb"] = usb_;
     answer["mode"] = static_cast<int>(r.mode());

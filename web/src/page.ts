@@ -225,6 +225,18 @@ async function main(): Promise<void> {
     }
   }
   let testing = false;
+  // A button is off while a command runs, while test mode locks its menu,
+  // and for good when this page cannot use it.
+  let busy = false;
+  let menusLocked = false;
+  const buttons = [...document.querySelectorAll<HTMLButtonElement>("nav button, .devices button")];
+  const applyEnabled = () => {
+    for (const b of buttons) {
+      const locked = menusLocked && groups.some((g) => g.contains(b));
+      b.disabled = busy || locked || b.dataset.unavailable === "true";
+    }
+    form.inert = busy;
+  };
   const onEvent = (event: CoreEvent) => {
     if (event.kind === "progress") {
       progressLabel.hidden = false;
@@ -234,7 +246,8 @@ async function main(): Promise<void> {
       byId("testing").hidden = !event.on;
       testing = event.on;
     } else if (event.kind === "menus") {
-      for (const g of groups) for (const b of g.querySelectorAll("button")) b.disabled = !event.on;
+      menusLocked = !event.on;
+      applyEnabled();
     } else {
       status.show(event);
     }
@@ -266,8 +279,9 @@ async function main(): Promise<void> {
         "A reader must offer them in a collection of their own.";
     }
   };
-  byId<HTMLButtonElement>("add-usb").disabled = mode !== 0 || !navigator.hid;
-  byId<HTMLButtonElement>("add-serial").disabled = mode !== 0 || !navigator.serial;
+  byId("add-usb").dataset.unavailable = String(mode !== 0 || !navigator.hid);
+  byId("add-serial").dataset.unavailable = String(mode !== 0 || !navigator.serial);
+  applyEnabled();
   byId("add-usb").addEventListener("click", async () => {
     await navigator.hid?.requestDevice({ filters: [{ vendorId: about.vendorId, productId: about.productId }] }).catch(() => []);
     await showGranted();
@@ -282,13 +296,13 @@ async function main(): Promise<void> {
   const run = async (work: () => Promise<unknown>) => {
     if (core.busy) return;
     document.body.setAttribute("aria-busy", "true");
-    const buttons = [...document.querySelectorAll<HTMLButtonElement>("nav button, .devices button")];
-    const before = buttons.map((b) => b.disabled);
-    buttons.forEach((b) => (b.disabled = true));
+    busy = true;
+    applyEnabled();
     try {
       await work();
     } finally {
-      buttons.forEach((b, i) => (b.disabled = before[i]));
+      busy = false;
+      applyEnabled();
       progressLabel.hidden = true;
       stop.hidden = true;
       document.body.removeAttribute("aria-busy");
