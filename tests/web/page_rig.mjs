@@ -48,7 +48,9 @@ export function launchBrowser() {
 
 // Opens the page at `query` and waits until its core is ready. `prepare`
 // runs in the page before its own scripts (a stand-in for a browser API).
-export async function openPage(browser, url, query = "", { width = 1000, prepare, args } = {}) {
+// A stand-in that loads a module of its own passes `standIn`: the page's
+// content security policy is lifted for it.
+export async function openPage(browser, url, query = "", { width = 1000, prepare, args, standIn } = {}) {
   const page = await browser.newPage();
   await page.setViewport({ width, height: 900 });
   const errors = [];
@@ -56,6 +58,7 @@ export async function openPage(browser, url, query = "", { width = 1000, prepare
   page.on("console", (m) => {
     if (m.type() === "error") errors.push(m.text());
   });
+  if (standIn) await page.setBypassCSP(true);
   if (prepare) await page.evaluateOnNewDocument(prepare, ...(args ?? []));
   await page.goto(url + query);
   await page.waitForSelector("body[data-ready]", { timeout: 20000 });

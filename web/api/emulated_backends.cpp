@@ -20,6 +20,13 @@ std::string hex(std::span<const std::uint8_t> bytes) {
   return text;
 }
 
+HidReport reportOf(std::string_view hexText) {
+  HidReport report{};
+  for (std::size_t k = 0; k < report.size() && 2 * k + 1 < hexText.size(); ++k)
+    report[k] = static_cast<std::uint8_t>(parseInt(hexText.substr(2 * k, 2), 16).value_or(0));
+  return report;
+}
+
 // One emulated 4700-01 at wire time on the page's clock: on USB (its serial
 // slots empty), or on COM1 at 9600 with no USB reader.
 class EmulatedBackends final : public PageBackends {
@@ -42,6 +49,17 @@ class EmulatedBackends final : public PageBackends {
         request.find(' ') == std::string::npos ? "" : request.substr(request.find(' ') + 1);
     ReaderModel& r = reader();
     nlohmann::json answer = nlohmann::json::object();
+    // The reader's USB side as a device, for a stand-in of the browser's
+    // WebHID: a report to it ("hid-send HEX"), and what it has to say.
+    if (word == "hid-send" || word == "hid-take") {
+      if (word == "hid-send") r.receiveReport(reportOf(argument));
+      nlohmann::json reports = nlohmann::json::array();
+      while (auto report = r.takeReport()) reports.push_back(hex(*report));
+      answer["reports"] = std::move(reports);
+      answer["present"] = r.usbPresent();
+      answer["restarts"] = r.restarts();
+      return answer.dump();
+    }
     if (word == "touch") {
       // On USB the reader types as a keyboard: the page types the text.
       if (usb_) {
