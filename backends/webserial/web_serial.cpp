@@ -23,9 +23,8 @@ EM_ASYNC_JS(int, js_serial_open, (int slot, int baud), {
 EM_ASYNC_JS(void, js_serial_close, (), {
   await Module.mvTransports.serial.close();
 });
-EM_ASYNC_JS(int, js_serial_write, (const std::uint8_t* data, int length), {
-  const bytes = HEAPU8.slice(data, data + length);
-  return (await Module.mvTransports.serial.write(bytes)) ? 1 : 0;
+EM_JS(int, js_serial_write, (const std::uint8_t* data, int length), {
+  return Module.mvTransports.serial.write(HEAPU8.slice(data, data + length)) ? 1 : 0;
 });
 EM_ASYNC_JS(int, js_serial_wait, (int n, int milliseconds), {
   return await Module.mvTransports.serial.waitFor(n, milliseconds);

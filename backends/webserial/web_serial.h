@@ -23,6 +23,8 @@ class WebSerialService final : public SerialService {
   void clearOutBuffer() override {}
   void setPortOpen(bool open) override;
   bool portOpen() const override { return open_; }
+  // Queues the bytes and returns at once; a close or a new speed waits for
+  // them to leave, and every reply is waited for anyway.
   void output(std::span<const std::uint8_t> bytes) override;
   Bytes input() override;
   bool takeExactly(int n, Bytes& bytes, double waitSeconds) override;

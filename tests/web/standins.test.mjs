@@ -7,7 +7,9 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { after, before, test } from "node:test";
+import { execFileSync } from "node:child_process";
 import { hidStandIn } from "./hid_standin.mjs";
+import { serialStandIn } from "./serial_standin.mjs";
 import { launchBrowser, openPage, serveSite } from "./page_rig.mjs";
 
 let browser, server, scratch;
@@ -49,4 +51,52 @@ test("over the WebHID stand-in: identify, write, read, version, and a flash thro
   assert.equal((await p.lines()).at(-1), "Write error!");
   await reader("replug");
   assert.deepEqual(p.errors, []);
+});
+
+test("over the WebSerial stand-in to mv4700-sim at wire time: write, read, version and a flash", async (t) => {
+  const { startBridge, simPath } = await import("./serial_bridge.mjs");
+  if (!fs.existsSync(simPath)) {
+    t.skip(`no ${simPath}: build the default tree first`);
+    return;
+  }
+  const bridge = await startBridge(["--baud", "19200"]);
+  try {
+    const p = await openPage(browser, server.url, "", {
+      prepare: serialStandIn, args: [bridge.url], standIn: true,
+    });
+    await p.type("prefix", "COM");
+    await p.select("baud", "19200");
+    await p.command("write");
+    assert.match((await p.lines()).at(-1), /^Programming settings to TQ-4700 .*OK!$/);
+    assert.ok(bridge.opens.includes(19200), `opened at ${bridge.opens}`);
+    await p.type("prefix", "");
+    await p.command("read");
+    assert.equal(await p.field("prefix"), "COM");
+    await p.command("version");
+    assert.ok((await p.lines()).some((l) => /Firmware V/.test(l)), (await p.lines()).join("\n"));
+
+    const file = path.join(scratch, "serial.bin");
+    execFileSync(simPath, ["--make-image", file, "--length", "2048"]);
+    await p.withFile("firmware", file, [true]);
+    assert.equal((await p.lines()).at(-1), "4700-01 firmware update Finished!");
+
+    // The adapter pulled mid-flash: the transfer ends with its failure line
+    // and the page goes on.
+    const [chooser] = await Promise.all([
+      p.page.waitForFileChooser(),
+      p.page.click('nav button[data-action="firmware"]'),
+    ]);
+    await chooser.accept([file]);
+    await p.page.waitForSelector("dialog[open]");
+    await p.page.click("#question-ok");
+    await p.page.waitForFunction(() => document.getElementById("progress").value > 200, { polling: 20 });
+    bridge.control("hangup");
+    await p.finish();
+    assert.match((await p.lines()).at(-1), /Receive device ACK timeout, Flash abort!$/);
+    await p.command("version");
+    assert.match((await p.lines())[0], /^Searching TQ-4700/);
+    assert.deepEqual(p.errors, []);
+  } finally {
+    await bridge.close();
+  }
 });

@@ -44,10 +44,18 @@ class PageTestWindow final : public TestWindow {
 
 class PageWatch final : public TransferWatch {
  public:
+  // A serial transfer reports every byte: the page hears of each hundredth
+  // part, which a progress bar can show, and of the end.
   void progress(std::int64_t sent, std::int64_t total) override {
+    const std::int64_t part = total > 0 ? sent * 100 / total : 0;
+    if (part == shown_ && sent != total) return;
+    shown_ = part;
     emitEvent("progress", {}, static_cast<double>(sent), static_cast<double>(total));
   }
   bool stopRequested() override { return js_stop_requested() != 0; }
+
+ private:
+  std::int64_t shown_ = -1;
 };
 
 // The tool behind the page: its backends, the session, the fields and test mode.

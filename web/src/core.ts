@@ -20,7 +20,7 @@ export interface HidTransport {
 export interface SerialTransport {
   open(slot: number, baud: number): Promise<number>;
   close(): Promise<void>;
-  write(bytes: Bytes): Promise<boolean>;
+  write(bytes: Bytes): boolean;
   waitFor(count: number, milliseconds: number): Promise<number>;
   held(): number;
   take(count: number): Uint8Array;

@@ -14,6 +14,8 @@ const OPEN_FAILED = 3;
 export class WebSerialTransport implements SerialTransport {
   private port: SerialPort | null = null;
   private reader: ReadableStreamDefaultReader<Uint8Array> | null = null;
+  private writer: WritableStreamDefaultWriter<Uint8Array> | null = null;
+  private lastWrite: Promise<boolean> = Promise.resolve(true);
   private reading: Promise<void> = Promise.resolve();
   private chunks: Uint8Array[] = [];
   private count = 0;
@@ -46,6 +48,10 @@ export class WebSerialTransport implements SerialTransport {
   async close(): Promise<void> {
     const port = this.port;
     if (!port) return;
+    // What was written goes out before the port closes.
+    await this.lastWrite;
+    this.writer?.releaseLock();
+    this.writer = null;
     this.port = null;
     try {
       await this.reader?.cancel();
@@ -61,19 +67,25 @@ export class WebSerialTransport implements SerialTransport {
     this.discard();
   }
 
-  async write(bytes: Bytes): Promise<boolean> {
-    const writable = this.port?.writable;
-    if (!writable || this.gone) return false;
-    const writer = writable.getWriter();
-    try {
-      await writer.write(bytes);
-      return true;
-    } catch {
-      this.markLost();
-      return false;
-    } finally {
-      writer.releaseLock();
+  // Queues the bytes on the port's one writer and returns at once: the
+  // stream keeps their order, the core's next wait gives them their time,
+  // and a close waits for the last of them. False when the port cannot take
+  // them (closed, or gone).
+  write(bytes: Bytes): boolean {
+    if (!this.port || this.gone) return false;
+    if (!this.writer) {
+      const writable = this.port.writable;
+      if (!writable) return false;
+      this.writer = writable.getWriter();
     }
+    this.lastWrite = this.writer.write(bytes).then(
+      () => true,
+      () => {
+        this.markLost();
+        return false;
+      },
+    );
+    return true;
   }
 
   async waitFor(count: number, milliseconds: number): Promise<number> {
