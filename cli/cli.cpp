@@ -1,7 +1,6 @@
 #include "cli/cli.h"
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -79,7 +78,7 @@ int afterOutput(int status, const Output& output, const Io& io) {
   if (const int ending = SignalHandling::endingStatus()) return ending;
   const int failure = output.failed();
   if (failure == 0) return status;
-  if (failure == EPIPE) return 128 + SIGPIPE;
+  if (failure == EPIPE) return exit_status::kBrokenPipe;
   print(io.err,
         std::string("mv4700: cannot write standard output: ") + std::strerror(failure) + "\n");
   return exit_status::kFileProblem;

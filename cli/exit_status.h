@@ -12,6 +12,11 @@ inline constexpr int kReaderFailed = 2;   // also: verify found a difference
 inline constexpr int kFileProblem = 3;    // a file could not be read or written, or was refused
 inline constexpr int kUsage = 64;         // also: a question that cannot be asked
 inline constexpr int kInterrupted = 130;  // Ctrl+C at a question, or a stopped transfer
+// 128 + the POSIX signal: a run ended from outside (on Windows, a console
+// that closed counts as a hang-up), and standard output closed under it.
+inline constexpr int kHungUp = 129;
+inline constexpr int kBrokenPipe = 141;
+inline constexpr int kTerminated = 143;
 }  // namespace exit_status
 
 // A declined question ends as done: the operator chose that nothing be sent.

@@ -29,8 +29,12 @@ struct PathParts {
   std::string suffix;
 };
 
+// Folders end at '/', and on Windows at '\\' too.
+constexpr char kSeparators[] = {'/', static_cast<char>(std::filesystem::path::preferred_separator),
+                                '\0'};
+
 PathParts pathParts(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
+  const std::size_t slash = path.find_last_of(kSeparators);
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
   PathParts parts;
   parts.folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);

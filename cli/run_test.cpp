@@ -1,11 +1,7 @@
-#include <poll.h>
-#include <termios.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <ctime>
+#include <chrono>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "cli/exit_status.h"
 #include "cli/id_lines.h"
@@ -13,6 +9,7 @@
 #include "cli/run_context.h"
 #include "cli/signals.h"
 #include "cli/stream_status_box.h"
+#include "cli/terminal_input.h"
 #include "link/device_session.h"
 #include "seams/clock.h"
 #include "settings/plain_fields.h"
@@ -32,42 +29,17 @@ class NoWindow final : public TestWindow {
   void setFileAndProgMenusEnabled(bool) override {}
 };
 
-// A USB reader types into the terminal: each key is taken as it comes and
-// not echoed, until the terminal is given back.
-class RawTerminal {
- public:
-  explicit RawTerminal(int fd) : fd_(fd) {
-    if (!::isatty(fd_) || ::tcgetattr(fd_, &saved_) != 0) return;
-    termios raw = saved_;
-    raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
-    active_ = ::tcsetattr(fd_, TCSANOW, &raw) == 0;
-  }
-  ~RawTerminal() {
-    if (active_) ::tcsetattr(fd_, TCSANOW, &saved_);
-  }
-  RawTerminal(const RawTerminal&) = delete;
-  RawTerminal& operator=(const RawTerminal&) = delete;
-
- private:
-  int fd_;
-  termios saved_{};
-  bool active_ = false;
-};
-
 // What arrived from the reader since the last call: typed keys on USB, bytes
 // on the serial port. Waits a little when nothing came. `lost` when the
 // source is gone.
 std::string takeArrived(RunContext& run, bool usb, bool& lost) {
   if (usb) {
-    const int fd = ::fileno(run.io.in);
-    pollfd in{fd, POLLIN, 0};
-    if (::poll(&in, 1, kIdlePollMs) <= 0) return {};
+    const InputWait wait = waitForInput(run.io.in, kIdlePollMs);
+    if (wait == InputWait::Quiet) return {};
     char chunk[256];
-    const ssize_t n = ::read(fd, chunk, sizeof chunk);
-    if (n < 0 && errno == EINTR) return {};
-    if (n <= 0) {
+    const long n = wait == InputWait::Ended ? 0 : readInput(run.io.in, chunk, sizeof chunk);
+    if (n < 0) return {};
+    if (n == 0) {
       lost = true;  // end of input: nobody can type any more
       return {};
     }
@@ -80,8 +52,7 @@ std::string takeArrived(RunContext& run, bool usb, bool& lost) {
     return {};
   }
   if (waiting > 0) return textOf(port.input());
-  const timespec idle{0, kIdlePollMs * 1'000'000L};
-  ::nanosleep(&idle, nullptr);
+  std::this_thread::sleep_for(std::chrono::milliseconds(kIdlePollMs));
   return {};
 }
 
@@ -99,8 +70,8 @@ int runTest(RunContext& run) {
   const bool usb = s.linkState() == link_state::kUsb;
   if (!usb && s.linkState() != link_state::kTest232) return exit_status::kNoReader;
 
-  std::optional<RawTerminal> raw;
-  if (usb) raw.emplace(::fileno(run.io.in));
+  std::optional<KeyByKeyInput> raw;
+  if (usb) raw.emplace(run.io.in);
   s.serial.port().clearError();
   IdLines lines;
   Json ids = Json::array();

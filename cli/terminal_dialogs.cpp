@@ -1,13 +1,11 @@
 #include "cli/terminal_dialogs.h"
 
-#include <poll.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <vector>
 
 #include "cli/signals.h"
 #include "cli/stream_status_box.h"
+#include "cli/terminal_input.h"
 #include "cli/text_format.h"
 #include "seams/text.h"
 
@@ -41,15 +39,6 @@ std::string questionLines(const std::string& title, const std::string& text) {
   }
   if (lines.empty() && !title.empty()) shown = title + ": ";
   return shown + "\n[y/N] ";
-}
-
-void writeAll(int fd, const std::string& bytes) {
-  for (std::size_t done = 0; done < bytes.size();) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    done += static_cast<std::size_t>(n);
-  }
 }
 
 std::string lowerAscii(std::string text) {
@@ -88,22 +77,21 @@ bool TerminalDialogs::ask(const std::string& question) {
   const InterruptCatcher catcher;
   const int presses = InterruptCatcher::count();
   std::fflush(io_.err);
-  writeAll(::fileno(io_.err), question);
+  writeAll(io_.err, question);
   // Byte by byte, so that nothing past the answer is taken from the terminal.
-  const int fd = ::fileno(io_.in);
   std::string answer;
   while (InterruptCatcher::count() == presses) {
-    pollfd in{fd, POLLIN, 0};
-    if (::poll(&in, 1, kAnswerPollMs) <= 0) continue;
+    const InputWait wait = waitForInput(io_.in, kAnswerPollMs);
+    if (wait == InputWait::Quiet) continue;
     char c = 0;
-    const ssize_t n = ::read(fd, &c, 1);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0 || c == '\n') break;
+    const long n = wait == InputWait::Ended ? 0 : readInput(io_.in, &c, 1);
+    if (n < 0) continue;
+    if (n == 0 || c == '\n') break;
     answer += c;
   }
   if (InterruptCatcher::count() != presses) {
     interrupted_ = true;
-    writeAll(::fileno(io_.err), "\n");
+    writeAll(io_.err, "\n");
     return false;
   }
   // Only the letters of "y" and "yes" count, in either case.

@@ -6,9 +6,10 @@
 #   gui       the windows, offscreen or under Xvfb
 #   campaign  the randomized fault campaign
 #   package   checks of the tree and of what ships (layers, package, help)
+#   windows   the Windows tree's programs under wine (the windows preset)
 # The sanitizer trees run slower: their presets raise the scale.
 set(MV4700_TEST_TIMEOUT_SCALE 1 CACHE STRING "Factor on every label's test time-out")
-set(MV4700_LABEL_TIMEOUTS unit=10 pty=120 timing=60 gui=120 campaign=900 package=120)
+set(MV4700_LABEL_TIMEOUTS unit=10 pty=120 timing=60 gui=120 campaign=900 package=120 windows=180)
 
 # mv4700_label_properties(out label): the properties of a test with that label.
 function(mv4700_label_properties out label)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the build, the tests and the demo need, when
 # any is missing (dpkg-dev and lintian make and check the Debian package;
-# emscripten compiles the code that must build anywhere). Runs
+# emscripten compiles the code that must build anywhere; mingw-w64 cross-builds
+# mv4700.exe, wine runs its tests and zip packs it). Runs
 # apt-get as root, or through sudo.
 set -euo pipefail
 packages=(
@@ -13,6 +14,7 @@ packages=(
   desktop-file-utils appstream
   dpkg-dev lintian
   emscripten nodejs chromium
+  g++-mingw-w64-x86-64-posix wine wine64 zip
 )
 missing=()
 for p in "${packages[@]}"; do

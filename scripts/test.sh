@@ -3,7 +3,8 @@
 # clang tree under AddressSanitizer and UndefinedBehaviorSanitizer (every
 # label but timing, a shorter campaign) with the fuzz targets, each run for a
 # few seconds, so a fuzz target that no longer builds or a finding fails the
-# run; last the programs that run several threads, under ThreadSanitizer.
+# run; then the programs that run several threads, under ThreadSanitizer;
+# last the Windows tree, cross-built, with its tests under wine.
 # Installs missing Debian packages first, and prints each stage's time.
 #
 #   scripts/test.sh           everything (what CI runs)
@@ -65,3 +66,7 @@ stage "asan: tests" run_tests asan
 stage "fuzz: build, 5 s each" scripts/fuzz.sh 5
 stage "tsan: build" build tsan
 stage "tsan: tests" run_tests tsan
+# mv4700.exe and the core's tests cross-built with mingw-w64, run under wine;
+# the end-to-end runs take mv4700-sim from the default tree.
+stage "windows: build" build windows
+stage "windows: tests" run_tests windows
