@@ -3,6 +3,7 @@
 // WebSerial stand-in against mv4700 on the same emulator, and the page's
 // processor time during that flash; also the README's screenshot.
 //   node --no-experimental-fetch tests/web/figures.mjs [SCREENSHOT.png]
+//   node --no-experimental-fetch tests/web/figures.mjs --screenshot SCREENSHOT.png
 // Needs scripts/web.sh --build and the default tree's mv4700 and mv4700-sim.
 import { execFileSync, spawnSync } from "node:child_process";
 import fs from "node:fs";
@@ -20,18 +21,22 @@ const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), "mv4700-figures-"));
 const server = await serveSite();
 const browser = await launchBrowser();
+const shotOnly = process.argv[2] === "--screenshot";
+const shot = shotOnly ? process.argv[3] : process.argv[2];
+if (!shotOnly) await measure();
 
-// Load to ready, over the product's module.
-const gz = (f) => zlib.gzipSync(fs.readFileSync(path.join(site, f)), { level: 9 }).length;
-const shipped = ["index.html", "style.css", "app.js", "mv4700-core.js", "mv4700-core.wasm"];
-const loads = [];
-for (let i = 0; i < runs + 2; ++i) {
-  const page = await browser.newPage();
-  const start = performance.now();
-  await page.goto(server.url);
-  await page.waitForSelector("body[data-ready]");
-  loads.push(performance.now() - start);
-  await page.close();
+async function measure() {
+  // Load to ready, over the product's module.
+  const gz = (f) => zlib.gzipSync(fs.readFileSync(path.join(site, f)), { level: 9 }).length;
+  const shipped = ["index.html", "style.css", "app.js", "mv4700-core.js", "mv4700-core.wasm"];
+  const loads = [];
+  for (let i = 0; i < runs + 2; ++i) {
+    const page = await browser.newPage();
+    const start = performance.now();
+    await page.goto(server.url);
+    await page.waitForSelector("body[data-ready]");
+    loads.push(performance.now() - start);
+    await page.close();
 }
 console.log(`load to ready: ${median(loads).toFixed(0)} ms (median of ${loads.length})`);
 for (const f of shipped) console.log(`  ${f}: ${fs.statSync(path.join(site, f)).size} bytes, ${gz(f)} gzipped`);
@@ -73,14 +78,15 @@ console.log(`flash 32767 bytes, page over the WebSerial stand-in: ${(median(page
 console.log(`flash 32767 bytes, mv4700 --serial on the same emulator: ${(median(cliTimes) / 1000).toFixed(2)} s`);
 console.log(`  ratio ${(median(pageTimes) / median(cliTimes)).toFixed(2)}`);
 console.log(`page processor time during the flash: ${median(cpuTimes).toFixed(2)} s`);
+}
 
-if (process.argv[2]) {
+if (shot) {
   const p = await openPage(browser, server.url, "?emulator=usb", { width: 1100 });
   await p.type("prefix", "ID:");
   await p.select("delimiter", "<TAB>");
   await p.command("version");
-  await p.page.screenshot({ path: process.argv[2], fullPage: true });
-  console.log(`screenshot: ${process.argv[2]}`);
+  await p.page.screenshot({ path: shot, fullPage: true });
+  console.log(`screenshot: ${shot}`);
 }
 await browser.close();
 await server.close();

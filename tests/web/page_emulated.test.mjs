@@ -172,4 +172,9 @@ test("the page reads at 400 px: nothing wider than the window, every control lab
     names.push(await p.page.evaluate(() => document.activeElement?.textContent ?? ""));
   }
   assert.ok(names.includes("Open file"), names.join(" | "));
+  // The release notes: one information box, from the core.
+  await p.page.keyboard.press("Escape");
+  const notes = await p.command("notes");
+  assert.equal(notes.length, 1);
+  assert.match(notes[0].text, /\S/);
 });
