@@ -37,47 +37,47 @@ async function measure() {
     await page.waitForSelector("body[data-ready]");
     loads.push(performance.now() - start);
     await page.close();
-}
-console.log(`load to ready: ${median(loads).toFixed(0)} ms (median of ${loads.length})`);
-for (const f of shipped) console.log(`  ${f}: ${fs.statSync(path.join(site, f)).size} bytes, ${gz(f)} gzipped`);
-console.log(`  total gzipped: ${shipped.reduce((s, f) => s + gz(f), 0)} bytes`);
+  }
+  console.log(`load to ready: ${median(loads).toFixed(0)} ms (median of ${loads.length})`);
+  for (const f of shipped) console.log(`  ${f}: ${fs.statSync(path.join(site, f)).size} bytes, ${gz(f)} gzipped`);
+  console.log(`  total gzipped: ${shipped.reduce((s, f) => s + gz(f), 0)} bytes`);
 
-// A 32767-byte flash at 57600: the page over the stand-in, then mv4700.
-const image = path.join(scratch, "full.bin");
-execFileSync(simPath, ["--make-image", image, "--length", "32767"]);
-const pageTimes = [], cpuTimes = [], cliTimes = [];
-for (let i = 0; i < runs; ++i) {
-  const bridge = await startBridge(["--baud", "57600"]);
-  const p = await openPage(browser, server.url, "", { prepare: serialStandIn, args: [bridge.url], standIn: true });
-  const cdp = await p.page.createCDPSession();
-  await cdp.send("Performance.enable");
-  const cpu = async () => (await cdp.send("Performance.getMetrics")).metrics.find((m) => m.name === "TaskDuration").value;
-  const [chooser] = await Promise.all([p.page.waitForFileChooser(), p.page.click('nav button[data-action="firmware"]')]);
-  await chooser.accept([image]);
-  await p.page.waitForSelector("dialog[open]");
-  const cpu0 = await cpu();
-  const start = performance.now();
-  await p.page.click("#question-ok");
-  await p.finish();
-  pageTimes.push(performance.now() - start);
-  cpuTimes.push((await cpu()) - cpu0);
-  if (i === 0) console.log((await p.lines()).slice(-3).join("\n"));
-  await p.page.close();
-  await bridge.close();
-}
-for (let i = 0; i < runs; ++i) {
-  const bridge = await startBridge(["--baud", "57600"]);
-  const port = (await import("node:fs")).realpathSync(bridge.ptyPath);
-  const start = performance.now();
-  const r = spawnSync(cli, ["--serial", port, "--yes", "flash", image], { encoding: "utf8" });
-  cliTimes.push(performance.now() - start);
-  if (i === 0) console.log(`mv4700 exit ${r.status}: ${r.stderr.trim().split("\n").slice(-2).join(" / ")}`);
-  await bridge.close();
-}
-console.log(`flash 32767 bytes, page over the WebSerial stand-in: ${(median(pageTimes) / 1000).toFixed(2)} s`);
-console.log(`flash 32767 bytes, mv4700 --serial on the same emulator: ${(median(cliTimes) / 1000).toFixed(2)} s`);
-console.log(`  ratio ${(median(pageTimes) / median(cliTimes)).toFixed(2)}`);
-console.log(`page processor time during the flash: ${median(cpuTimes).toFixed(2)} s`);
+  // A 32767-byte flash at 57600: the page over the stand-in, then mv4700.
+  const image = path.join(scratch, "full.bin");
+  execFileSync(simPath, ["--make-image", image, "--length", "32767"]);
+  const pageTimes = [], cpuTimes = [], cliTimes = [];
+  for (let i = 0; i < runs; ++i) {
+    const bridge = await startBridge(["--baud", "57600"]);
+    const p = await openPage(browser, server.url, "", { prepare: serialStandIn, args: [bridge.url], standIn: true });
+    const cdp = await p.page.createCDPSession();
+    await cdp.send("Performance.enable");
+    const cpu = async () => (await cdp.send("Performance.getMetrics")).metrics.find((m) => m.name === "TaskDuration").value;
+    const [chooser] = await Promise.all([p.page.waitForFileChooser(), p.page.click('nav button[data-action="firmware"]')]);
+    await chooser.accept([image]);
+    await p.page.waitForSelector("dialog[open]");
+    const cpu0 = await cpu();
+    const start = performance.now();
+    await p.page.click("#question-ok");
+    await p.finish();
+    pageTimes.push(performance.now() - start);
+    cpuTimes.push((await cpu()) - cpu0);
+    if (i === 0) console.log((await p.lines()).slice(-3).join("\n"));
+    await p.page.close();
+    await bridge.close();
+  }
+  for (let i = 0; i < runs; ++i) {
+    const bridge = await startBridge(["--baud", "57600"]);
+    const port = fs.realpathSync(bridge.ptyPath);
+    const start = performance.now();
+    const r = spawnSync(cli, ["--serial", port, "--yes", "flash", image], { encoding: "utf8" });
+    cliTimes.push(performance.now() - start);
+    if (i === 0) console.log(`mv4700 exit ${r.status}: ${r.stderr.trim().split("\n").slice(-2).join(" / ")}`);
+    await bridge.close();
+  }
+  console.log(`flash 32767 bytes, page over the WebSerial stand-in: ${(median(pageTimes) / 1000).toFixed(2)} s`);
+  console.log(`flash 32767 bytes, mv4700 --serial on the same emulator: ${(median(cliTimes) / 1000).toFixed(2)} s`);
+  console.log(`  ratio ${(median(pageTimes) / median(cliTimes)).toFixed(2)}`);
+  console.log(`page processor time during the flash: ${median(cpuTimes).toFixed(2)} s`);
 }
 
 if (shot) {
