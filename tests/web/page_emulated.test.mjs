@@ -147,6 +147,37 @@ test("test mode: locked menus, the Testing label, and what the reader types", as
   assert.equal(await p.page.$eval('button[data-action="write"]', (b) => b.disabled), false);
 });
 
+test("test mode on COM1: what the reader sends is shown as it arrives", async () => {
+  const p = await openPage(browser, server.url, "?emulator=serial");
+  await p.command("start-test");
+  await p.emulator("touch");
+  await p.page.waitForFunction(() => /2C00000A1B3D4E01/.test(document.getElementById("status").textContent),
+    { timeout: 10000 });
+  await p.command("end-test");
+  assert.deepEqual(p.errors, []);
+});
+
+test("Stop ends a firmware transfer through its closing steps", async () => {
+  const p = await openPage(browser, server.url, "?emulator=serial");
+  const image = bytesOf((await p.emulator("sample-image 8192")).image);
+  const file = path.join(scratch, "stop.bin");
+  fs.writeFileSync(file, image);
+  const [chooser] = await Promise.all([
+    p.page.waitForFileChooser(),
+    p.page.click('nav button[data-action="firmware"]'),
+  ]);
+  await chooser.accept([file]);
+  await p.page.waitForSelector("dialog[open]");
+  await p.page.click("#question-ok");
+  await p.page.waitForFunction(() => document.getElementById("progress").value > 100, { polling: 20 });
+  await p.page.click("#stop");
+  await p.finish();
+  const lines = await p.lines();
+  assert.ok(!lines.some((l) => /Finished/.test(l)), lines.join("\n"));
+  assert.notEqual((await p.emulator("state")).stored, image.toString("hex").toUpperCase());
+  assert.deepEqual(p.errors, []);
+});
+
 test("a browser without WebHID or WebSerial is told which browsers have them", async () => {
   const p = await openPage(browser, server.url, "", {
     prepare: () => {
