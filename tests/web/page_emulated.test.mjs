@@ -162,14 +162,7 @@ test("Stop ends a firmware transfer through its closing steps", async () => {
   const image = bytesOf((await p.emulator("sample-image 8192")).image);
   const file = path.join(scratch, "stop.bin");
   fs.writeFileSync(file, image);
-  const [chooser] = await Promise.all([
-    p.page.waitForFileChooser(),
-    p.page.click('nav button[data-action="firmware"]'),
-  ]);
-  await chooser.accept([file]);
-  await p.page.waitForSelector("dialog[open]");
-  await p.page.click("#question-ok");
-  await p.page.waitForFunction(() => document.getElementById("progress").value > 100, { polling: 20 });
+  await p.startFlash(file, 100);
   await p.page.click("#stop");
   await p.finish();
   const lines = await p.lines();

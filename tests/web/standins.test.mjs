@@ -82,14 +82,7 @@ test("over the WebSerial stand-in to mv4700-sim at wire time: write, read, versi
 
     // The adapter pulled mid-flash: the transfer ends with its failure line
     // and the page goes on.
-    const [chooser] = await Promise.all([
-      p.page.waitForFileChooser(),
-      p.page.click('nav button[data-action="firmware"]'),
-    ]);
-    await chooser.accept([file]);
-    await p.page.waitForSelector("dialog[open]");
-    await p.page.click("#question-ok");
-    await p.page.waitForFunction(() => document.getElementById("progress").value > 200, { polling: 20 });
+    await p.startFlash(file, 200);
     bridge.control("hangup");
     await p.finish();
     assert.match((await p.lines()).at(-1), /Receive device ACK timeout, Flash abort!$/);
