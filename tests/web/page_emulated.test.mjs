@@ -180,6 +180,9 @@ test("a browser without WebHID or WebSerial is told which browsers have them", a
   const notice = await p.page.$eval("#notice", (n) => (n.hidden ? "" : n.textContent));
   assert.match(notice, /no WebHID and no WebSerial/);
   assert.match(notice, /Chrome.*Edge.*Opera/);
+  // The product's module loads under the page's content security policy.
+  assert.deepEqual(p.errors, []);
+  assert.equal(await p.page.evaluate(() => window.mv4700.ready), true);
 });
 
 test("the page reads at 400 px: nothing wider than the window, every control labelled", async () => {
