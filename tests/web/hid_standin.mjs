@@ -4,7 +4,9 @@
 // core (mv4700-core, over WebHID) talks to it through the page's WebHID
 // transport, as it would to a granted reader. Browsers stall requestDevice
 // without a person, so a test cannot reach a real one; this never ships.
-export function hidStandIn() {
+// `keyboardOnly`: the reader offers its reports only in a keyboard
+// collection, which the browser withholds from pages.
+export function hidStandIn(keyboardOnly = false) {
   const ids = { vendorId: 0x10c4, productId: 0x84b7 };
   const hex = (bytes) => [...bytes].map((b) => b.toString(16).padStart(2, "0")).join("");
   const unhex = (text) => Uint8Array.from(text.match(/../g) ?? [], (h) => parseInt(h, 16));
@@ -20,7 +22,9 @@ export function hidStandIn() {
       super();
       Object.assign(this, ids, { productName: "4700-01 (stand-in)", opened: false, live: true });
       const report = [{ reportId: 0, items: [{ reportSize: 8, reportCount: 8 }] }];
-      this.collections = [{ usagePage: 0xff00, usage: 1, inputReports: report, outputReports: report }];
+      this.collections = keyboardOnly
+        ? [{ usagePage: 1, usage: 6, inputReports: [], outputReports: [] }]
+        : [{ usagePage: 0xff00, usage: 1, inputReports: report, outputReports: report }];
     }
     async open() {
       if (!this.live) throw new DOMException("gone", "NotFoundError");

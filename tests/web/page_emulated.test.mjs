@@ -147,6 +147,30 @@ test("test mode: locked menus, the Testing label, and what the reader types", as
   assert.equal(await p.page.$eval('button[data-action="write"]', (b) => b.disabled), false);
 });
 
+test("test mode on COM1: what the reader sends is shown as it arrives", async () => {
+  const p = await openPage(browser, server.url, "?emulator=serial");
+  await p.command("start-test");
+  await p.emulator("touch");
+  await p.page.waitForFunction(() => /2C00000A1B3D4E01/.test(document.getElementById("status").textContent),
+    { timeout: 10000 });
+  await p.command("end-test");
+  assert.deepEqual(p.errors, []);
+});
+
+test("Stop ends a firmware transfer through its closing steps", async () => {
+  const p = await openPage(browser, server.url, "?emulator=serial");
+  const image = bytesOf((await p.emulator("sample-image 8192")).image);
+  const file = path.join(scratch, "stop.bin");
+  fs.writeFileSync(file, image);
+  await p.startFlash(file, 100);
+  await p.page.click("#stop");
+  await p.finish();
+  const lines = await p.lines();
+  assert.ok(!lines.some((l) => /Finished/.test(l)), lines.join("\n"));
+  assert.notEqual((await p.emulator("state")).stored, image.toString("hex").toUpperCase());
+  assert.deepEqual(p.errors, []);
+});
+
 test("a browser without WebHID or WebSerial is told which browsers have them", async () => {
   const p = await openPage(browser, server.url, "", {
     prepare: () => {
@@ -156,6 +180,9 @@ test("a browser without WebHID or WebSerial is told which browsers have them", a
   const notice = await p.page.$eval("#notice", (n) => (n.hidden ? "" : n.textContent));
   assert.match(notice, /no WebHID and no WebSerial/);
   assert.match(notice, /Chrome.*Edge.*Opera/);
+  // The product's module loads under the page's content security policy.
+  assert.deepEqual(p.errors, []);
+  assert.equal(await p.page.evaluate(() => window.mv4700.ready), true);
 });
 
 test("the page reads at 400 px: nothing wider than the window, every control labelled", async () => {
@@ -172,4 +199,9 @@ test("the page reads at 400 px: nothing wider than the window, every control lab
     names.push(await p.page.evaluate(() => document.activeElement?.textContent ?? ""));
   }
   assert.ok(names.includes("Open file"), names.join(" | "));
+  // The release notes: one information box, from the core.
+  await p.page.keyboard.press("Escape");
+  const notes = await p.command("notes");
+  assert.equal(notes.length, 1);
+  assert.match(notes[0].text, /\S/);
 });

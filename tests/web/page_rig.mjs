@@ -133,6 +133,20 @@ export class PageDriver {
     return this.finish(answers);
   }
 
+  // Starts a firmware update of `file`, answers its question with OK, and
+  // returns once `bytes` of it are sent (the command still running).
+  async startFlash(file, bytes) {
+    const [chooser] = await Promise.all([
+      this.page.waitForFileChooser(),
+      this.page.click('nav button[data-action="firmware"]'),
+    ]);
+    await chooser.accept([file]);
+    await this.page.waitForSelector("dialog[open]");
+    await this.page.click("#question-ok");
+    await this.page.waitForFunction((n) => document.getElementById("progress").value > n,
+      { polling: 20, timeout: 120000 }, bytes);
+  }
+
   emulator(request) {
     return this.page.evaluate((r) => window.mv4700.core.emulator(r), request);
   }

@@ -53,6 +53,14 @@ test("over the WebHID stand-in: identify, write, read, version, and a flash thro
   assert.deepEqual(p.errors, []);
 });
 
+test("a reader whose reports the browser withholds (a keyboard collection) is named, and not used", async () => {
+  const p = await openPage(browser, server.url, "", { prepare: hidStandIn, args: [true], standIn: true });
+  const notice = await p.page.$eval("#notice", (n) => (n.hidden ? "" : n.textContent));
+  assert.match(notice, /collection of their own/);
+  await p.command("version");
+  assert.ok((await p.lines()).includes("No TQ-4700 connected on USB port! "), (await p.lines()).join("\n"));
+});
+
 test("over the WebSerial stand-in to mv4700-sim at wire time: write, read, version and a flash", async (t) => {
   const { startBridge, simPath } = await import("./serial_bridge.mjs");
   if (!fs.existsSync(simPath)) {
@@ -82,14 +90,7 @@ test("over the WebSerial stand-in to mv4700-sim at wire time: write, read, versi
 
     // The adapter pulled mid-flash: the transfer ends with its failure line
     // and the page goes on.
-    const [chooser] = await Promise.all([
-      p.page.waitForFileChooser(),
-      p.page.click('nav button[data-action="firmware"]'),
-    ]);
-    await chooser.accept([file]);
-    await p.page.waitForSelector("dialog[open]");
-    await p.page.click("#question-ok");
-    await p.page.waitForFunction(() => document.getElementById("progress").value > 200, { polling: 20 });
+    await p.startFlash(file, 200);
     bridge.control("hangup");
     await p.finish();
     assert.match((await p.lines()).at(-1), /Receive device ACK timeout, Flash abort!$/);

@@ -37,6 +37,9 @@ class EmulatedBackends final : public PageBackends {
     } else {
       serial_.attachReader(1, ReaderModel::Kind::New, 9600);
     }
+    // The core polls the port's count while it waits for a reply: each empty
+    // count yields the page to the browser for a moment.
+    serial_.setIdleSleep(0.001);
   }
   HidLibrary& hid() override { return hid_; }
   SerialService& serial() override { return serial_; }

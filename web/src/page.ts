@@ -315,6 +315,7 @@ async function main(): Promise<void> {
     reset: () => core.command("reset"),
     version: () => core.command("read_version"),
     clear: () => core.command("clear_fields"),
+    notes: () => core.command("release_notes"),
     open: async () => {
       const file = await pickFile(byId("pick-settings"));
       if (file) await core.openSettings(file.name, new Uint8Array(await file.arrayBuffer()));
