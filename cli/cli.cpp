@@ -34,7 +34,7 @@ void print(std::FILE* stream, const std::string& text) {
 }
 
 std::string versionText(const Devices& devices) {
-  std::string text = "mv4700 " MV4700_VERSION "\nhidapi ";
+  std::string text = "mv4700 " MV4700_VERSION "\n" + devices.hidLibrary + " ";
   text += devices.hidVersion.empty() ? "unknown" : devices.hidVersion;
   text += '\n';
   return text;

@@ -25,7 +25,8 @@ struct Devices {
   Clock& clock;
   std::function<void(const std::string& hidrawPath)> useOnlyUsbPath = [](const std::string&) {};
   std::function<void(const std::string& portPath)> useOnlySerialPath = [](const std::string&) {};
-  std::string hidVersion = {};  // the HID library's version, for --version
+  std::string hidLibrary = "hidapi";  // the HID library's name and version, for --version
+  std::string hidVersion = {};
   // Whether a device path names something there (emulated devices have no node).
   std::function<bool(const std::string& path)> deviceExists = [](const std::string& path) {
     std::error_code error;

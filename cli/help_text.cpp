@@ -26,8 +26,19 @@ constexpr char kToolIntroduction[] =
     "With --json: one object a line per reader, then the tally. The exit status is\n"
     "0 when every reader is done, else the highest status any reader gave.\n"
     "--watch --all serves each reader as it answers, while others still run.\n"
-    "\n"
-    "Commands:\n";
+    "\n";
+
+// What differs where the program runs.
+#ifdef _WIN32
+constexpr char kPlatformNote[] =
+    "On Windows COMn is the port of that name (--serial COM3) and --usb takes the\n"
+    "device path that list shows. There is no udev: access follows Windows' own\n"
+    "rules, and a port another program holds open cannot be opened until it\n"
+    "lets go. Ctrl+Break acts as Ctrl+C.\n"
+    "\n";
+#else
+constexpr char kPlatformNote[] = "";
+#endif
 
 constexpr char kExitStatuses[] =
     "Exit status:\n"
@@ -131,7 +142,7 @@ std::string optionsHelp(std::span<const OptionRow* const> options) {
 }  // namespace
 
 std::string toolHelp(std::span<const OptionRow* const> options) {
-  std::string text = kToolIntroduction;
+  std::string text = std::string(kToolIntroduction) + kPlatformNote + "Commands:\n";
   // The summaries line up two blanks after the longest synopsis.
   std::size_t width = 0;
   for (const CommandRow& c : commands()) width = std::max(width, std::strlen(c.synopsis));

@@ -22,6 +22,7 @@ int main() {
   mv4700::WinSerialService serial;
   mv4700::SteadyClock clock;
   mv4700::cli::Devices devices{hid, serial, clock};
+  devices.hidLibrary = "hid.dll";
   devices.hidVersion = mv4700::winHidVersion();
   devices.useOnlyUsbPath = [&hid](const std::string& path) { hid.setOnlyPath(path); };
   devices.useOnlySerialPath = [&serial](const std::string& path) { serial.setOnlyPort(path); };

@@ -14,9 +14,11 @@ set_target_properties(nlohmann_json::nlohmann_json PROPERTIES
 add_compile_definitions(WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0A00)
 
 # mv4700-sim runs on the build machine: the end-to-end tests under wine take
-# it from the Linux tree.
+# it from the Linux tree, and the Linux mv4700 to time a flash against.
 set(MV4700_HOST_SIM ${CMAKE_SOURCE_DIR}/build/default/sim/mv4700-sim CACHE FILEPATH
     "mv4700-sim built for the build machine, for the tests under wine")
+set(MV4700_HOST_CLI ${CMAKE_SOURCE_DIR}/build/default/cli/mv4700 CACHE FILEPATH
+    "The Linux mv4700, whose flash the tests under wine time beside mv4700.exe's")
 set(MV4700_WINE /usr/lib/wine/wine64 CACHE FILEPATH "wine for 64-bit programs")
 
 # windows_tree_tests(): GoogleTest built for the target, and the test

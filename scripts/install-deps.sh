@@ -2,7 +2,8 @@
 # Installs the Debian 12 packages the build, the tests and the demo need, when
 # any is missing (dpkg-dev and lintian make and check the Debian package;
 # emscripten compiles the code that must build anywhere; mingw-w64 cross-builds
-# mv4700.exe, wine runs its tests and zip packs it). Runs
+# mv4700.exe, wine runs its tests, zip packs it with the manual that groff
+# sets as text). Runs
 # apt-get as root, or through sudo.
 set -euo pipefail
 packages=(
@@ -14,7 +15,7 @@ packages=(
   desktop-file-utils appstream
   dpkg-dev lintian
   emscripten nodejs chromium
-  g++-mingw-w64-x86-64-posix wine wine64 zip
+  g++-mingw-w64-x86-64-posix wine wine64 zip unzip groff-base
 )
 missing=()
 for p in "${packages[@]}"; do

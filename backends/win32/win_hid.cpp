@@ -21,7 +21,7 @@ constexpr int kWriteTimeoutMs = 1000;
 }  // namespace
 
 std::string winHidVersion() {
-  return "Windows hid.dll";
+  return "(Windows' own)";
 }
 
 WinHidLibrary::WinHidLibrary(std::unique_ptr<win32::HidCalls> calls) : calls_(std::move(calls)) {}

@@ -12,7 +12,7 @@
 
 namespace mv4700 {
 
-// Which HID calls stand behind the library, for --version.
+// The version --version gives hid.dll: the system's, whichever it is.
 std::string winHidVersion();
 
 // The reader's HID operations on Windows: SetupAPI lists the interfaces,
