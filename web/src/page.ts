@@ -138,7 +138,6 @@ function fieldControl(core: Core, field: FieldView, index: number, refresh: () =
     });
     control = box;
     wrap.append(label, box);
-    box.dataset.accepted = "";
     box.addEventListener("refresh", () => (accepted = box.value));
   }
   control.id = id;
@@ -260,6 +259,7 @@ async function main(): Promise<void> {
   document.title = about.name;
 
   const refresh = () => showFields(core, form);
+  form.addEventListener("submit", (e) => e.preventDefault());
   core.fields().forEach((field, index) => form.append(fieldControl(core, field, index, refresh)));
   refresh();
 
