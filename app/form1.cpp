@@ -9,6 +9,7 @@
 
 #include "app/message_box_dialogs.h"
 #include "app/picture1.h"
+#include "seams/program_name.h"
 
 static void initAppResources() {
   Q_INIT_RESOURCE(app);
@@ -21,7 +22,8 @@ Form1::Form1(QWidget* parent)
   initAppResources();
   dialogs_ = messageBoxes_.get();
   setObjectName(QStringLiteral("Form1"));
-  setWindowTitle(QStringLiteral("Mirevantis 4700B Programming tool v2.0"));
+  setWindowTitle(QString::fromUtf8(kProgramName.data(), kProgramName.size()) +
+                 QStringLiteral(" v2.0"));
   setWindowIcon(QIcon(QStringLiteral(":/app/icon.png")));
   buildLayout();
   buildMenus();

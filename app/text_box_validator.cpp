@@ -1,14 +1,8 @@
 #include "app/text_box_validator.h"
 
-#include <algorithm>
+#include "settings/typed_text.h"
 
 namespace mv4700 {
-
-namespace {
-qsizetype charactersOutsideLatin1(const QString& text) {
-  return std::count_if(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() > 0xFF; });
-}
-}  // namespace
 
 TextBoxValidator::TextBoxValidator(QLineEdit* box, int limit)
     : QValidator(box), limit_(limit), accepted_(box->text()) {
@@ -16,9 +10,8 @@ TextBoxValidator::TextBoxValidator(QLineEdit* box, int limit)
 }
 
 QValidator::State TextBoxValidator::validate(QString& input, int&) const {
-  const bool tooLong = input.size() > std::max<qsizetype>(limit_, accepted_.size());
-  const bool foreign = charactersOutsideLatin1(input) > charactersOutsideLatin1(accepted_);
-  return tooLong || foreign ? Invalid : Acceptable;
+  return typedTextAccepted(accepted_.toStdString(), input.toStdString(), limit_) ? Acceptable
+                                                                                 : Invalid;
 }
 
 void setTextUnchecked(QLineEdit* box, const QString& text) {

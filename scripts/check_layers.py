@@ -25,7 +25,7 @@ WINDOW_FOLDERS = {"app", "benchview", "chooser", "widgets"}
 SIM_LINUX_ONLY = {"pty_line", "pty_server", "reader_on_pty", "slave_link", "sim_main"}
 STANDARD_CPP_SIM = True
 QT_HEADER = re.compile(r"^Q[A-Za-z]*(/|$)")
-FRONT_END_FOLDERS = WINDOW_FOLDERS | {"cli"}
+FRONT_END_FOLDERS = WINDOW_FOLDERS | {"cli", "web"}
 CORE_FOLDERS = {"seams", "settings", "link", "commands", "firmware", "testmode", "fileaction", "bench"}
 # The core is standard C++ only: it builds for every platform the tool runs on.
 STANDARD_CPP_FOLDERS = CORE_FOLDERS

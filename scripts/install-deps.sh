@@ -14,13 +14,15 @@ packages=(
   xvfb xauth x11-utils xdotool imagemagick fonts-liberation2 libxcb1-dev
   desktop-file-utils appstream
   dpkg-dev lintian
-  emscripten
+  emscripten nodejs chromium
   g++-mingw-w64-x86-64-posix wine wine64 zip unzip groff-base
 )
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
+# Debian's nodejs leaves npm to a package of its own; other builds carry it.
+command -v npm >/dev/null || missing+=(npm)
 [ ${#missing[@]} -eq 0 ] && exit 0
 echo "Installing: ${missing[*]}"
 sudo=""

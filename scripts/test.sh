@@ -56,7 +56,11 @@ if $quick; then
   exit 0
 fi
 stage "default: tests" run_tests default
-stage "em++: portable code" scripts/check_portable.sh
+# The page: the core and the emulator in WebAssembly (em++ compiles every
+# file that must build with any C++20 compiler), the TypeScript, the tests.
+web_build() { MV4700_JOBS="$jobs" scripts/web.sh --build && python3 scripts/check_web_sources.py . build/web; }
+stage "web: build" web_build
+stage "web: tests" scripts/web_test.sh
 stage "asan: build" build asan
 stage "asan: tests" run_tests asan
 stage "fuzz: build, 5 s each" scripts/fuzz.sh 5

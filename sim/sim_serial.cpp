@@ -98,6 +98,10 @@ void SimSerialService::pump() {
 
 int SimSerialService::inBufferCount() {
   runLine(clock_.seconds());
+  if (openPort_ && received_.empty() && idleSleep_ > 0) {
+    clock_.sleepUntil(clock_.seconds() + idleSleep_);
+    runLine(clock_.seconds());
+  }
   return openPort_ ? static_cast<int>(received_.size()) : 0;
 }
 

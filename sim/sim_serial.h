@@ -43,6 +43,10 @@ class SimSerialService final : public SerialService {
   void setAdapterLatency(double seconds);
   // The line of port 1..16: its faults and its adapter.
   WireModel& line(int port) { return slots_.at(port - 1).line; }
+  // On a real clock: a count that finds nothing sleeps this long on the
+  // clock first, as a port sleeps until a byte comes, so a caller polling
+  // the count gives its thread (a page's event loop) its turn. 0: never.
+  void setIdleSleep(double seconds) { idleSleep_ = seconds; }
   // Delivers what is due and raises the receive handler when bytes came in.
   void pump();
   // The speed the port runs at under its settings text; -1 when the text
@@ -86,6 +90,7 @@ class SimSerialService final : public SerialService {
   std::string settings_ = "9600,n,8,1";
   int inputMode_ = 0;
   double replyDelay_ = 0;
+  double idleSleep_ = 0;
   Bytes received_;
   bool notify_ = false;
   std::function<void()> handler_;

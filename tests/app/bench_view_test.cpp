@@ -119,6 +119,9 @@ class BenchViewTest : public QObject {
     r.window.fields().setText(Field::Text1, "AB");
     r.window.fields().setText(Field::Combo1, "4");
     r.sim.command("2 silent");
+    // The emulator reads its standard input in its own time; on a busy
+    // machine the write's search could otherwise still meet the reader.
+    QTest::qWait(300);
 
     r.button("write")->click();
     QVERIFY(r.view->commandRunning() || !r.button("write")->isEnabled());
