@@ -1,4 +1,5 @@
 #include "benchview/reader_table.h"
+#include "bench/bench_state.h"
 #include "widgets/qt_bridge.h"
 
 #include <QHeaderView>
@@ -98,11 +99,10 @@ void ReaderTable::addLine(int row, const QString& line) {
   rows_[static_cast<std::size_t>(row)].lines << line;
 }
 
-QString ReaderTable::lastLine(int row) const {
-  const QStringList& all = lines(row);
-  for (auto it = all.rbegin(); it != all.rend(); ++it)
-    if (!it->trimmed().isEmpty()) return it->trimmed();
-  return {};
+std::string ReaderTable::lastLine(int row) const {
+  std::vector<std::string> all;
+  for (const QString& line : lines(row)) all.push_back(line.toStdString());
+  return lastStatusLine(all);
 }
 
 void ReaderTable::showProgress(int row, std::int64_t done, std::int64_t total) {
