@@ -41,14 +41,14 @@ class InlineLauncher final : public ThreadLauncher {
   };
 };
 
-// The module's one port, with the calls a plain forward leaves to the default.
+// The module's one port, with its own wait for whole replies. Its path stays
+// unknown: in the page a port is its COM slot, which the reader's name says.
 class SharedSerial final : public ForwardingSerial {
  public:
   explicit SharedSerial(SerialService& inner) : ForwardingSerial(inner), inner_(inner) {}
   bool takeExactly(int n, Bytes& bytes, double waitSeconds) override {
     return inner_.takeExactly(n, bytes, waitSeconds);
   }
-  std::string openPath() const override { return inner_.openPath(); }
 
  private:
   SerialService& inner_;
