@@ -92,3 +92,31 @@ test("a firmware update on two readers at once; one unplugged mid-transfer", asy
   assert.match(refused[0].text, /is not firmware/);
   assert.deepEqual(p.errors, []);
 });
+
+test("Stop transfers, after its question, stops every reader's flash through its closing steps", async () => {
+  const p = await openPage(browser, server.url, "?emulator=com1,com2");
+  const image = Buffer.from((await p.emulator("sample-image 8192")).image, "hex");
+  const file = path.join(scratch, "stop.bin");
+  fs.writeFileSync(file, image);
+  await p.bench("find");
+  const [chooser] = await Promise.all([
+    p.page.waitForFileChooser(),
+    p.page.click('#bench button[data-bench="flash"]'),
+  ]);
+  await chooser.accept([file]);
+  await p.page.waitForSelector("dialog[open]");
+  await p.page.click("#question-ok");
+  await p.page.waitForFunction(() => {
+    const bars = [...document.querySelectorAll("#bench-rows progress")];
+    return bars.length === 2 && bars.every((b) => b.value > 100);
+  }, { polling: 20, timeout: 60000 });
+  await p.page.click("#bench-stop");
+  const asked = await p.finish([true]);
+  assert.equal(asked.length, 1);
+  const rows = await p.benchRows();
+  assert.ok(rows.every((r) => r.state.startsWith("failed")), JSON.stringify(rows.map((r) => r.state)));
+  for (const i of [0, 1])
+    assert.notEqual((await p.benchEmulator(i, "state")).stored, image.toString("hex").toUpperCase());
+  assert.match(await p.page.$eval("#bench-summary", (e) => e.textContent), /^2 readers: 0 done, 2 failed, /);
+  assert.deepEqual(p.errors, []);
+});
