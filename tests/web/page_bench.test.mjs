@@ -66,21 +66,22 @@ test("three readers: the page's settings written to all; one unplugged fails alo
   assert.deepEqual(p.errors, []);
 });
 
-test("a firmware update on two readers at once; one unplugged mid-transfer", async () => {
+test("a firmware update on two readers at once, verified by the version; one unplugged mid-transfer", async () => {
   const p = await openPage(browser, server.url, "?emulator=usb,com2");
   const image = Buffer.from((await p.emulator("sample-image 2048")).image, "hex");
   const file = path.join(scratch, "bench.bin");
   fs.writeFileSync(file, image);
   await p.bench("find");
-  await p.benchEmulator(1, "unplug-after-frames 5");
+  await p.benchEmulator(0, "unplug-after-frames 5");
   const asked = await p.bench("flash", [true], file);
   assert.equal(asked.length, 1, "one question for both readers");
   assert.match(asked[0].text, /USB \/dev\/hidraw-sim0\nRS232 COM2/);
   assert.match(asked[0].text, /V3\.00/);
   const rows = await p.benchRows();
-  assert.equal(rows[0].state, "done", JSON.stringify(rows[0].lines));
-  assert.equal((await p.benchEmulator(0, "state")).stored, image.toString("hex").toUpperCase());
-  assert.match(rows[1].state, /^failed: /);
+  assert.equal(rows[1].state, "done", JSON.stringify(rows[1].lines));
+  assert.equal(rows[1].lines.at(-1), "Verified: the reader reports 4700-01 Firmware V3.00");
+  assert.equal((await p.benchEmulator(1, "state")).stored, image.toString("hex").toUpperCase());
+  assert.match(rows[0].state, /^failed: /);
   assert.match(await p.page.$eval("#bench-summary", (e) => e.textContent), /^2 readers: 1 done, 1 failed, /);
   assert.equal(await p.page.$eval("#bench-stop", (b) => b.hidden), true);
 

@@ -79,8 +79,10 @@ class EmulatedBackends final : public PageBackends {
     } else if (word == "version") {
       r.setVersionText(argument);
     } else if (word == "sample-image") {
-      // A program image of the length asked for, for a flash to try.
-      answer["image"] = hex(makeSampleImage(parseInt(argument).value_or(4096), "V3.00"));
+      // A program image of the length asked for, for a flash to try; its
+      // version text as a reader reports one, which a serial reply must be
+      // long enough to carry.
+      answer["image"] = hex(makeSampleImage(parseInt(argument).value_or(4096), "4700-01 Firmware V3.00"));
     }
     answer["usb"] = usb_;
     answer["mode"] = static_cast<int>(r.mode());
