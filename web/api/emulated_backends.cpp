@@ -82,7 +82,8 @@ class EmulatedBackends final : public PageBackends {
       // A program image of the length asked for, for a flash to try; its
       // version text as a reader reports one, which a serial reply must be
       // long enough to carry.
-      answer["image"] = hex(makeSampleImage(parseInt(argument).value_or(4096), "4700-01 Firmware V3.00"));
+      answer["image"] =
+          hex(makeSampleImage(parseInt(argument).value_or(4096), "4700-01 Firmware V3.00"));
     }
     answer["usb"] = usb_;
     answer["mode"] = static_cast<int>(r.mode());
