@@ -10,14 +10,6 @@
 
 namespace mv4700 {
 
-namespace {
-
-QString portText(const ListedReader& r) {
-  return r.usb ? qt(r.path) : QStringLiteral("COM%1 %2").arg(r.comPort).arg(qt(r.path)).trimmed();
-}
-
-}  // namespace
-
 ReaderTable::ReaderTable(QTableWidget& table) : table_(table) {
   table_.setColumnCount(kColumns);
   table_.setHorizontalHeaderLabels({QStringLiteral("Link"), QStringLiteral("Port"),
@@ -52,8 +44,8 @@ void ReaderTable::follow(const std::vector<BenchReader>& found, const QStringLis
       rows_.push_back({r, {}, false, false});
       table_.insertRow(row);
       setText(row, Link, r.where.usb ? QStringLiteral("USB") : QStringLiteral("RS232"));
-      setText(row, Port, portText(r.where));
-      setText(row, Model, r.where.newModel ? QStringLiteral("4700-01") : QStringLiteral("4700"));
+      setText(row, Port, qt(benchReaderPort(r.where)));
+      setText(row, Model, qt(readerModelName(r.where)));
       setText(row, State, QStringLiteral("waiting"));
     }
     if (version.isEmpty()) continue;

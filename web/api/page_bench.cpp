@@ -13,11 +13,11 @@
 #include "bench/bench_devices.h"
 #include "bench/bench_jobs.h"
 #include "bench/bench_questions.h"
+#include "bench/bench_reader.h"
 #include "bench/bench_search.h"
 #include "bench/bench_state.h"
 #include "firmware/first_stage.h"
 #include "link/forwarding_links.h"
-#include "seams/text.h"
 #include "web/api/browser_clock.h"
 #include "web/api/page_events.h"
 #include "web/api/page_fields.h"
@@ -161,14 +161,12 @@ EMSCRIPTEN_KEEPALIVE const char* mv_bench_find(int usb, int slot) {
   found() = searchBench(devices, search);
   nlohmann::json rows = nlohmann::json::array();
   for (const BenchReader& r : found()) {
-    rows.push_back(
-        {{"name", r.name},
-         {"link", r.where.usb ? "USB" : "RS232"},
-         {"port", trimmed(r.where.usb ? r.where.path
-                                      : "COM" + decimalText(r.where.comPort) + ' ' + r.where.path)},
-         {"model", r.where.newModel ? "4700-01" : "4700"},
-         {"version", benchReaderVersion(r, pinnedBackends(devices))},
-         {"state", benchStateText(BenchState::Waiting)}});
+    rows.push_back({{"name", r.name},
+                    {"link", r.where.usb ? "USB" : "RS232"},
+                    {"port", benchReaderPort(r.where)},
+                    {"model", readerModelName(r.where)},
+                    {"version", benchReaderVersion(r, pinnedBackends(devices))},
+                    {"state", benchStateText(BenchState::Waiting)}});
   }
   return handOut(rows.dump());
 }
