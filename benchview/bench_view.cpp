@@ -9,6 +9,7 @@
 #include "bench/bench_jobs.h"
 #include "bench/bench_questions.h"
 #include "bench/bench_search.h"
+#include "bench/bench_state.h"
 #include "bench/worker_thread.h"
 #include "chooser/file_chooser.h"
 #include "firmware/firmware_image.h"
@@ -169,14 +170,13 @@ void BenchView::start(const std::vector<int>& rows, ReaderJob job, bool transfer
   }
   running_ = true;
   transfer_ = transfer;
-  done_ = failed_ = 0;
-  seconds_ = 0;
+  tally_ = BenchTally{static_cast<int>(rows.size())};
   commandRows_ = rows;
   commandReaders_ = readersOf(rows);
   job_ = std::move(job);
   table_->releaseAll();
   for (int row : rows) {
-    table_->setState(row, QStringLiteral("waiting"));
+    table_->setState(row, qt(benchStateText(BenchState::Waiting)));
     table_->startLines(row);
     table_->versionChanges(row);
     table_->clearProgress(row);
@@ -214,7 +214,8 @@ void BenchView::setBusy(bool busy) {
 }
 
 void BenchView::onStarted(int index) {
-  table_->setState(commandRows_[static_cast<std::size_t>(index)], QStringLiteral("running"));
+  table_->setState(commandRows_[static_cast<std::size_t>(index)],
+                   qt(benchStateText(BenchState::Running)));
 }
 
 void BenchView::onLine(int index, const QString& line) {
@@ -230,17 +231,13 @@ void BenchView::onProgress(int index, std::int64_t done, std::int64_t total) {
 void BenchView::onEnded(int index, const BenchEnd& end) {
   const int row = commandRows_[static_cast<std::size_t>(index)];
   table_->clearProgress(row);
+  tally_.add(end);
   if (end.outcome == Outcome::Done) {
-    ++done_;
-    table_->setState(row, QStringLiteral("done"));
+    table_->setState(row, qt(benchStateText(BenchState::Done)));
   } else {
-    ++failed_;
     table_->hold(row);
-    const QString line = table_->lastLine(row);
-    table_->setState(row,
-                     line.isEmpty() ? QStringLiteral("failed") : QStringLiteral("failed: ") + line);
+    table_->setState(row, qt(benchStateText(BenchState::Failed, table_->lastLine(row))));
   }
-  seconds_ = std::max(seconds_, end.seconds);
   showSummary();
 }
 
@@ -251,9 +248,7 @@ void BenchView::showLog() {
 }
 
 void BenchView::showSummary() {
-  const int readers = static_cast<int>(commandRows_.size());
-  summary_->setText(QString::fromStdString(benchSummary(readers, done_, failed_)) +
-                    QStringLiteral(", %1 s").arg(seconds_, 0, 'f', 1));
+  summary_->setText(qt(benchTableSummary(tally_)));
 }
 
 }  // namespace mv4700

@@ -6,10 +6,11 @@
 #include <memory>
 #include <vector>
 
+#include "bench/bench_devices.h"
+#include "bench/bench_state.h"
 #include "benchview/queued_bench_report.h"
 #include "benchview/reader_table.h"
 #include "fileaction/file_actions.h"
-#include "bench/bench_devices.h"
 #include "seams/status_box.h"
 
 class QLabel;
@@ -103,9 +104,7 @@ class BenchView : public QWidget {
   std::unique_ptr<WorkerThread> conductor_;
   bool running_ = false;
   bool transfer_ = false;
-  int done_ = 0;
-  int failed_ = 0;
-  double seconds_ = 0;
+  BenchTally tally_;
   std::function<void()> afterCommand_;
 
   SilentStatusBox chooserStatus_;

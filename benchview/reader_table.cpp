@@ -1,4 +1,5 @@
 #include "benchview/reader_table.h"
+#include "bench/bench_state.h"
 #include "widgets/qt_bridge.h"
 
 #include <QHeaderView>
@@ -8,14 +9,6 @@
 #include <set>
 
 namespace mv4700 {
-
-namespace {
-
-QString portText(const ListedReader& r) {
-  return r.usb ? qt(r.path) : QStringLiteral("COM%1 %2").arg(r.comPort).arg(qt(r.path)).trimmed();
-}
-
-}  // namespace
 
 ReaderTable::ReaderTable(QTableWidget& table) : table_(table) {
   table_.setColumnCount(kColumns);
@@ -51,8 +44,8 @@ void ReaderTable::follow(const std::vector<BenchReader>& found, const QStringLis
       rows_.push_back({r, {}, false, false});
       table_.insertRow(row);
       setText(row, Link, r.where.usb ? QStringLiteral("USB") : QStringLiteral("RS232"));
-      setText(row, Port, portText(r.where));
-      setText(row, Model, r.where.newModel ? QStringLiteral("4700-01") : QStringLiteral("4700"));
+      setText(row, Port, qt(benchReaderPort(r.where)));
+      setText(row, Model, qt(readerModelName(r.where)));
       setText(row, State, QStringLiteral("waiting"));
     }
     if (version.isEmpty()) continue;
@@ -98,11 +91,10 @@ void ReaderTable::addLine(int row, const QString& line) {
   rows_[static_cast<std::size_t>(row)].lines << line;
 }
 
-QString ReaderTable::lastLine(int row) const {
-  const QStringList& all = lines(row);
-  for (auto it = all.rbegin(); it != all.rend(); ++it)
-    if (!it->trimmed().isEmpty()) return it->trimmed();
-  return {};
+std::string ReaderTable::lastLine(int row) const {
+  std::vector<std::string> all;
+  for (const QString& line : lines(row)) all.push_back(line.toStdString());
+  return lastStatusLine(all);
 }
 
 void ReaderTable::showProgress(int row, std::int64_t done, std::int64_t total) {

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "bench/bench_reader.h"
@@ -42,7 +43,7 @@ class ReaderTable {
   void startLines(int row);
   void addLine(int row, const QString& line);
   const QStringList& lines(int row) const { return rows_[static_cast<std::size_t>(row)].lines; }
-  QString lastLine(int row) const;
+  std::string lastLine(int row) const;
   void showProgress(int row, std::int64_t done, std::int64_t total);
   void clearProgress(int row);
 

@@ -1,6 +1,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_reader.h"
 #include "bench/bench_search.h"
 #include "cli/exit_status.h"
 #include "cli/json_lines.h"
@@ -15,13 +16,9 @@ namespace mv4700::cli {
 
 namespace {
 
-std::string modelName(const ListedReader& r) {
-  return r.newModel ? "4700-01" : "4700";
-}
-
 Json listedJson(const ListedReader& r) {
   Json object = readerJson(r);
-  object["model"] = modelName(r);
+  object["model"] = readerModelName(r);
   return object;
 }
 
@@ -70,9 +67,9 @@ int runList(RunContext& run) {
   for (const std::string& hint : hints) run.status.printLine(hint);
   Json json = Json::array();
   for (const ListedReader& r : readers) {
-    run.output.line(r.usb ? "USB    " + r.path + "  " + modelName(r)
+    run.output.line(r.usb ? "USB    " + r.path + "  " + readerModelName(r)
                           : "RS232  " + comName(r.comPort) + "  " + r.path + "  " + r.baud +
-                                " baud  " + modelName(r));
+                                " baud  " + readerModelName(r));
     json.push_back(listedJson(r));
   }
   run.output.fields()["readers"] = json;

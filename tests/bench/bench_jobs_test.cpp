@@ -1,6 +1,7 @@
 // The bench's jobs judge a reader as the command line does: a version counts
 // once two reads agree, a reset once the settings read back are the defaults.
 #include "bench/bench_jobs.h"
+#include "bench/bench_state.h"
 
 #include <gtest/gtest.h>
 
@@ -72,6 +73,22 @@ TEST(BenchJobsTest, TheResetJobReadsTheSettingsBack) {
                     [](const QString& line) { return line.contains(", read back "); });
     EXPECT_EQ(differenceShown, lost);
   }
+}
+
+// Every table of readers (the window's, the page's) shows a reader's end and
+// the summary by these rules: a failure keeps its last line that says
+// something, and anything but done counts as failed.
+TEST(BenchStateTest, ATableShowsEachEndAndItsSummary) {
+  EXPECT_EQ(lastStatusLine({"Searching...", "  No answer! ", "", "   "}), "No answer!");
+  EXPECT_EQ(benchStateText(BenchState::Failed, lastStatusLine({"", " "})), "failed");
+  EXPECT_EQ(benchStateText(BenchState::Failed, "No answer!"), "failed: No answer!");
+  EXPECT_EQ(benchStateText(BenchState::Done, "ignored"), "done");
+
+  BenchTally tally{3};
+  EXPECT_EQ(benchTableSummary(tally), "3 readers: 0 done, 0 failed, 0.0 s");
+  tally.add({Outcome::Done, 0, 1.24});
+  tally.add({Outcome::Declined, 0, 4.26});
+  EXPECT_EQ(benchTableSummary(tally), "3 readers: 1 done, 1 failed, 4.3 s");
 }
 
 }  // namespace

@@ -147,6 +147,34 @@ export class PageDriver {
       { polling: 20, timeout: 120000 }, bytes);
   }
 
+  // Clicks a command of the "All readers" table (picking `file` when it
+  // opens the file chooser) and waits until it is done; returns the questions.
+  async bench(action, answers = [], file = null) {
+    const click = this.page.click(`#bench button[data-bench="${action}"]`);
+    if (file) {
+      const [chooser] = await Promise.all([this.page.waitForFileChooser(), click]);
+      await chooser.accept([file]);
+    } else {
+      await click;
+    }
+    return this.finish(answers);
+  }
+
+  // The table's rows: each cell's text by column, and the reader's lines.
+  benchRows() {
+    return this.page.$$eval("#bench-rows tr", (trs) =>
+      trs.map((tr) => {
+        const row = {};
+        for (const td of tr.querySelectorAll("td")) row[td.dataset.column] = td.textContent;
+        row.lines = tr.querySelector("pre").textContent.split("\n").filter(Boolean);
+        return row;
+      }));
+  }
+
+  benchEmulator(index, request) {
+    return this.page.evaluate((i, r) => window.mv4700.bench.emulator(i, r), index, request);
+  }
+
   emulator(request) {
     return this.page.evaluate((r) => window.mv4700.core.emulator(r), request);
   }

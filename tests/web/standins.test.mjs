@@ -101,3 +101,29 @@ test("over the WebSerial stand-in to mv4700-sim at wire time: write, read, versi
     await bridge.close();
   }
 });
+
+test("All readers in the product's module: a USB reader and a serial one at once, each through its own transport", async (t) => {
+  const { startBridge, simPath } = await import("./serial_bridge.mjs");
+  if (!fs.existsSync(simPath)) {
+    t.skip(`no ${simPath}: build the default tree first`);
+    return;
+  }
+  const bridge = await startBridge(["--baud", "19200"]);
+  try {
+    const both = `(${hidStandIn})(); (${serialStandIn})(${JSON.stringify(bridge.url)});`;
+    const p = await openPage(browser, server.url, "", { prepare: both, standIn: true });
+    await p.bench("find");
+    const found = await p.benchRows();
+    assert.deepEqual(found.map((r) => [r.link, r.port, r.state]), [["USB", found[0].port, "waiting"], ["RS232", "COM1", "waiting"]]);
+    await p.type("prefix", "BOTH");
+    await p.bench("write");
+    const rows = await p.benchRows();
+    assert.deepEqual(rows.map((r) => r.state), ["done", "done"], JSON.stringify(rows));
+    assert.match(rows[1].lines.join("\n"), /Baud: 19200/);
+    assert.match(await p.page.$eval("#bench-summary", (e) => e.textContent), /^2 readers: 2 done, 0 failed, /);
+    assert.deepEqual(await p.lines(), [], "the page's own status box heard nothing");
+    assert.deepEqual(p.errors, []);
+  } finally {
+    await bridge.close();
+  }
+});

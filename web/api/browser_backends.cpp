@@ -37,7 +37,7 @@ class BrowserBackends final : public PageBackends {
 
 }  // namespace
 
-std::unique_ptr<PageBackends> makePageBackends(int mode) {
+std::unique_ptr<PageBackends> makePageBackends(int mode, int) {
   if (mode != 0) return nullptr;
   return std::make_unique<BrowserBackends>();
 }

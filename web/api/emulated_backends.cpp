@@ -28,14 +28,14 @@ HidReport reportOf(std::string_view hexText) {
 }
 
 // One emulated 4700-01 at wire time on the page's clock: on USB (its serial
-// slots empty), or on COM1 at 9600 with no USB reader.
+// slots empty), or on one COM slot at 9600 with no USB reader.
 class EmulatedBackends final : public PageBackends {
  public:
-  explicit EmulatedBackends(bool usb) : usb_(usb) {
+  EmulatedBackends(bool usb, int slot) : usb_(usb), slot_(slot) {
     if (usb_) {
       hid_.addReader();
     } else {
-      serial_.attachReader(1, ReaderModel::Kind::New, 9600);
+      serial_.attachReader(slot_, ReaderModel::Kind::New, 9600);
     }
     // The core polls the port's count while it waits for a reply: each empty
     // count yields the page to the browser for a moment.
@@ -79,8 +79,11 @@ class EmulatedBackends final : public PageBackends {
     } else if (word == "version") {
       r.setVersionText(argument);
     } else if (word == "sample-image") {
-      // A program image of the length asked for, for a flash to try.
-      answer["image"] = hex(makeSampleImage(parseInt(argument).value_or(4096), "V3.00"));
+      // A program image of the length asked for, for a flash to try; its
+      // version text as a reader reports one, which a serial reply must be
+      // long enough to carry.
+      answer["image"] =
+          hex(makeSampleImage(parseInt(argument).value_or(4096), "4700-01 Firmware V3.00"));
     }
     answer["usb"] = usb_;
     answer["mode"] = static_cast<int>(r.mode());
@@ -88,14 +91,15 @@ class EmulatedBackends final : public PageBackends {
     answer["settings"] = hex(r.settings().toBytes());
     answer["stored"] = hex(r.storedImage());
     answer["sentBytes"] =
-        usb_ ? hid_.sentReports(0).size() * kReportLength : serial_.sentBytes(1).size();
+        usb_ ? hid_.sentReports(0).size() * kReportLength : serial_.sentBytes(slot_).size();
     return answer.dump();
   }
 
  private:
-  ReaderModel& reader() { return usb_ ? hid_.reader(0) : *serial_.reader(1); }
+  ReaderModel& reader() { return usb_ ? hid_.reader(0) : *serial_.reader(slot_); }
 
   bool usb_;
+  int slot_;
   BrowserClock clock_;
   SimHidLibrary hid_{clock_};
   SimSerialService serial_{clock_};
@@ -103,9 +107,10 @@ class EmulatedBackends final : public PageBackends {
 
 }  // namespace
 
-std::unique_ptr<PageBackends> makePageBackends(int mode) {
+std::unique_ptr<PageBackends> makePageBackends(int mode, int slot) {
   if (mode != 1 && mode != 2) return nullptr;
-  return std::make_unique<EmulatedBackends>(mode == 1);
+  if (slot < 1 || slot > 16) slot = 1;
+  return std::make_unique<EmulatedBackends>(mode == 1, slot);
 }
 
 }  // namespace mv4700::web

@@ -5,92 +5,33 @@
 // "done" event. One call at a time: the page waits for each.
 #include <emscripten.h>
 
-#include <memory>
 #include <nlohmann/json.hpp>
 
 #include "commands/commands.h"
 #include "commands/release_notes.h"
-#include "firmware/firmware_image.h"
 #include "firmware/fwupdate.h"
 #include "firmware/transfer_watch.h"
-#include "link/device_session.h"
 #include "seams/program_name.h"
 #include "settings/default_fields.h"
 #include "settings/settings_file.h"
-#include "testmode/test_mode.h"
-#include "testmode/test_window.h"
-#include "web/api/page_backends.h"
-#include "web/api/page_dialogs.h"
 #include "web/api/page_events.h"
 #include "web/api/page_fields.h"
-#include "web/api/page_status_box.h"
+#include "web/api/page_tool.h"
 
 namespace mv4700::web {
 namespace {
 
-// clang-format off
-EM_JS(int, js_stop_requested, (), {
-  return Module.mvStopRequested ? 1 : 0;
-});
-// clang-format on
-
-class PageTestWindow final : public TestWindow {
- public:
-  void setTestingLabelVisible(bool visible) override { emitEvent("testing", {}, visible ? 1 : 0); }
-  void setFileAndProgMenusEnabled(bool enabled) override {
-    emitEvent("menus", {}, enabled ? 1 : 0);
-  }
-};
-
 class PageWatch final : public TransferWatch {
  public:
-  // A serial transfer reports every byte: the page hears of each hundredth
-  // part, which a progress bar can show, and of the end.
   void progress(std::int64_t sent, std::int64_t total) override {
-    const std::int64_t part = total > 0 ? sent * 100 / total : 0;
-    if (part == shown_ && sent != total) return;
-    shown_ = part;
-    emitEvent("progress", {}, static_cast<double>(sent), static_cast<double>(total));
+    if (parts_.next(sent, total))
+      emitEvent("progress", {}, static_cast<double>(sent), static_cast<double>(total));
   }
-  bool stopRequested() override { return js_stop_requested() != 0; }
+  bool stopRequested() override { return pageStopRequested(); }
 
  private:
-  std::int64_t shown_ = -1;
+  ProgressParts parts_;
 };
-
-// The tool behind the page: its backends, the session, the fields and test mode.
-struct PageTool {
-  explicit PageTool(std::unique_ptr<PageBackends> made)
-      : backends(std::move(made)),
-        session(backends->hid(), backends->serial(), status, backends->clock()),
-        testMode(session, fields, testWindow) {}
-
-  std::unique_ptr<PageBackends> backends;
-  PageStatusBox status;
-  PageDialogs dialogs;
-  PlainFields fields;
-  PageTestWindow testWindow;
-  DeviceSession session;
-  FirmwareImage firmware;
-  TestMode testMode;
-  std::string answer;  // the text the last call handed out, kept until the next
-};
-
-// The page's one tool, as a desktop program's main() holds its window.
-std::unique_ptr<PageTool>& tool() {
-  static std::unique_ptr<PageTool> instance;
-  return instance;
-}
-
-int finish(Outcome outcome) {
-  emitEvent("done", {}, static_cast<int>(outcome));
-  return static_cast<int>(outcome);
-}
-
-const char* handOut(std::string text) {
-  tool()->answer = std::move(text);
-  return tool()->answer.c_str();
-}
 
 }  // namespace
 }  // namespace mv4700::web
@@ -101,8 +42,8 @@ using namespace mv4700::web;
 extern "C" {
 
 // 1 when the tool runs on the backends of `mode` (see makePageBackends).
-EMSCRIPTEN_KEEPALIVE int mv_start(int mode) {
-  auto backends = makePageBackends(mode);
+EMSCRIPTEN_KEEPALIVE int mv_start(int mode, int slot) {
+  auto backends = makePageBackends(mode, slot);
   if (!backends) return 0;
   tool().reset();
   tool() = std::make_unique<PageTool>(std::move(backends));

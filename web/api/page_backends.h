@@ -27,7 +27,7 @@ class PageBackends {
 };
 
 // `mode` 0: the browser's devices; 1: an emulated reader on USB; 2: one on
-// COM1 only. Null when this build cannot serve the mode.
-std::unique_ptr<PageBackends> makePageBackends(int mode);
+// COM `slot` (1 when 0) only. Null when this build cannot serve the mode.
+std::unique_ptr<PageBackends> makePageBackends(int mode, int slot = 0);
 
 }  // namespace mv4700::web

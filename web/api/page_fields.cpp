@@ -32,11 +32,26 @@ std::string fieldsJson(const PlainFields& fields) {
     const PlainFields::State& s = fields.state(c.field);
     nlohmann::json one{{"key", c.key},         {"caption", c.caption}, {"kind", kindName(c.kind)},
                        {"text", s.text},       {"value", s.value},     {"enabled", s.enabled},
-                       {"visible", s.visible}, {"items", s.items}};
+                       {"visible", s.visible}, {"items", s.items},     {"tag", s.tag}};
     if (c.kind == FieldKind::Text) one["limit"] = kTextFieldLimit;
     list.push_back(std::move(one));
   }
   return list.dump();
+}
+
+void copyFields(PlainFields& fields, const std::string& json) {
+  const nlohmann::json list = nlohmann::json::parse(json, nullptr, false);
+  if (!list.is_array()) return;
+  const auto captions = fieldCaptions();
+  for (std::size_t k = 0; k < captions.size() && k < list.size(); ++k) {
+    const nlohmann::json& one = list[k];
+    const Field f = captions[k].field;
+    fields.setText(f, one.value("text", std::string()));
+    fields.setTag(f, one.value("tag", std::string()));
+    fields.setValue(f, one.value("value", 0));
+    fields.setEnabled(f, one.value("enabled", true));
+    fields.setVisible(f, one.value("visible", true));
+  }
 }
 
 bool setFieldFromPage(PlainFields& fields, int index, const std::string& text) {

@@ -33,7 +33,27 @@ export type CoreEvent =
   | { kind: "line" | "open" | "color"; text: string }
   | { kind: "progress"; sent: number; total: number }
   | { kind: "testing" | "menus"; on: boolean }
-  | { kind: "done"; outcome: number };
+  | { kind: "done"; outcome: number }
+  // A reader of the "All readers" table, from its own module.
+  | { kind: "bench-state"; text: string; done: boolean }
+  | { kind: "bench-line"; text: string }
+  | { kind: "bench-progress"; sent: number; total: number }
+  | { kind: "bench-end"; outcome: number; seconds: number };
+
+// A reader of the "All readers" table as its module found it; every text is
+// the core's.
+export interface BenchRow {
+  name: string;
+  link: string;
+  port: string;
+  model: string;
+  version: string;
+  state: string;
+}
+
+// The commands of the "All readers" table, by the core's numbers.
+export const BenchCommand = { write: 0, version: 1, reset: 2, flash: 3 } as const;
+export type BenchCommandName = keyof typeof BenchCommand;
 
 // A message box of the core: `cancel` when it offers Cancel beside OK.
 export interface Question {
@@ -90,13 +110,15 @@ export class Core {
   private running = false;
 
   // Loads the module; `mode` 0 uses `transports`, 1 and 2 the emulator
-  // module's reader on USB or on COM1. Events and questions go to the handlers.
+  // module's reader on USB or on COM `slot` (COM1 when 0). Events and
+  // questions go to the handlers.
   static async load(
     factory: CoreFactory,
     mode: number,
     onEvent: (event: CoreEvent) => void,
     ask: (question: Question) => Promise<boolean>,
     transports: { hid?: HidTransport; serial?: SerialTransport } = {},
+    slot = 0,
   ): Promise<Core> {
     const module = await factory({
       onCoreEvent: (kind: string, text: string, a: number, b: number) =>
@@ -109,7 +131,7 @@ export class Core {
       printErr: (text: string) => console.warn(text),
     });
     const core = new Core(module);
-    if (core.call("mv_start", "number", ["number"], [mode]) !== 1) {
+    if (core.call("mv_start", "number", ["number", "number"], [mode, slot]) !== 1) {
       throw new Error(`this core module does not serve mode ${mode}`);
     }
     return core;
@@ -198,11 +220,69 @@ export class Core {
     await this.exclusive(async () => (await this.callAsync("mv_poll", [], []), 0));
   }
 
+  // The fields as this module holds them, for another module to copy.
+  fieldsText(): string {
+    return this.text("mv_fields");
+  }
+
+  // "All readers": the reader on this module's device (the USB reader, or
+  // COM `slot`), or none.
+  benchFind(usb: boolean, slot: number): Promise<BenchRow[]> {
+    return this.exclusive(async () => {
+      const pointer = await this.callAsync("mv_bench_find", ["number", "number"], [usb ? 1 : 0, slot]);
+      return JSON.parse(this.module.UTF8ToString(pointer)) as BenchRow[];
+    });
+  }
+
+  // Runs a bench command on this module's reader; true when it is done.
+  // `fields` is fieldsText() of the main module; `file` the checked image.
+  benchRun(command: BenchCommandName, fields: string, file?: { name: string; bytes: Uint8Array }): Promise<boolean> {
+    return this.exclusive(async () => {
+      this.module.mvStopRequested = false;
+      const path = file ? this.putFile(file) : "";
+      try {
+        return (await this.callAsync("mv_bench_run", ["number", "string", "string"], [BenchCommand[command], fields, path])) === 1;
+      } finally {
+        if (path) this.module.FS.unlink(path);
+      }
+    });
+  }
+
+  // The question a bench command asks once, naming the readers; true when it may run.
+  benchConfirm(command: BenchCommandName, names: string[], file?: { name: string; bytes: Uint8Array }): Promise<boolean> {
+    return this.exclusive(async () => {
+      const path = file ? this.putFile(file) : "";
+      try {
+        return (await this.callAsync("mv_bench_confirm", ["number", "string", "string"], [BenchCommand[command], JSON.stringify(names), path])) === 1;
+      } finally {
+        if (path) this.module.FS.unlink(path);
+      }
+    });
+  }
+
+  benchConfirmStop(): Promise<boolean> {
+    return this.exclusive(async () => (await this.callAsync("mv_bench_confirm_stop", [], [])) === 1);
+  }
+
+  // The table's summary line for `readers` readers and the ends so far, as
+  // the bench-end events gave them.
+  benchSummary(readers: number, ends: [number, number][]): string {
+    return this.module.UTF8ToString(
+      this.call("mv_bench_summary", "number", ["number", "string"], [readers, JSON.stringify(ends)]) as number,
+    );
+  }
+
   emulator(request: string): Record<string, unknown> {
     const text = this.module.UTF8ToString(
       this.call("mv_emulator", "number", ["string"], [request]) as number,
     );
     return text ? (JSON.parse(text) as Record<string, unknown>) : {};
+  }
+
+  private putFile(file: { name: string; bytes: Uint8Array }): string {
+    const path = fileName(file.name);
+    this.module.FS.writeFile(path, file.bytes);
+    return path;
   }
 
   private text(name: string): string {
@@ -241,6 +321,14 @@ function toEvent(kind: string, text: string, a: number, b: number): CoreEvent {
       return { kind, on: a !== 0 };
     case "done":
       return { kind, outcome: a };
+    case "bench-state":
+      return { kind, text, done: a !== 0 };
+    case "bench-line":
+      return { kind, text };
+    case "bench-progress":
+      return { kind, sent: a, total: b };
+    case "bench-end":
+      return { kind, outcome: a, seconds: b };
     default:
       return { kind: kind as "line" | "open" | "color", text };
   }

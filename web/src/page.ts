@@ -1,23 +1,33 @@
 // The page: the main window's commands, fields and status box over the core.
 // It shows what the core says and asks; it holds no rule of the reader's.
 import { Core, type Bytes, type CoreEvent, type CoreFactory, type FieldView, type Question } from "./core";
-import { WebHidTransport } from "./webhid";
+import { BenchTable, emulatedDevices, type BenchDevice } from "./bench";
+import { WebHidTransport, usableDevice } from "./webhid";
 import { WebSerialTransport } from "./webserial";
 
 declare global {
   interface Window {
     createMv4700Core?: CoreFactory;
     // For the tests and scripts: the page's core once it is ready.
-    mv4700?: { core: Core; ready: boolean };
+    mv4700?: { core: Core; bench: BenchTable; ready: boolean };
   }
 }
 
 const byId = <T extends HTMLElement>(id: string) => document.getElementById(id) as T;
 
-// Which core: the browser's devices, or the emulated reader of the demo.
-function chosenMode(): number {
-  const emulator = new URLSearchParams(location.search).get("emulator");
-  return emulator === "usb" ? 1 : emulator === "serial" ? 2 : 0;
+// The emulated readers of the demo: `?emulator=usb`, `serial` (COM1) or
+// `comN`, or several of them, comma-separated. The page's own reader is the
+// first; the "All readers" table serves each in a module of its own.
+function emulatedReaders(): { mode: number; slot: number }[] {
+  const words = (new URLSearchParams(location.search).get("emulator") ?? "").split(",");
+  const readers: { mode: number; slot: number }[] = [];
+  for (const word of words) {
+    const com = /^com(\d+)$/.exec(word);
+    if (word === "usb") readers.push({ mode: 1, slot: 0 });
+    else if (word === "serial") readers.push({ mode: 2, slot: 1 });
+    else if (com) readers.push({ mode: 2, slot: Number(com[1]) });
+  }
+  return readers;
 }
 
 function loadScript(src: string): Promise<void> {
@@ -203,7 +213,8 @@ async function saveBytes(core: Core): Promise<void> {
 }
 
 async function main(): Promise<void> {
-  const mode = chosenMode();
+  const emulated = emulatedReaders();
+  const mode = emulated[0]?.mode ?? 0;
   const notice = byId<HTMLParagraphElement>("notice");
   const status = new StatusView(byId("status"));
   const progress = byId<HTMLProgressElement>("progress");
@@ -228,10 +239,10 @@ async function main(): Promise<void> {
   // and for good when this page cannot use it.
   let busy = false;
   let menusLocked = false;
-  const buttons = [...document.querySelectorAll<HTMLButtonElement>("nav button, .devices button")];
+  const buttons = [...document.querySelectorAll<HTMLButtonElement>("nav button, .devices button, #bench button:not(#bench-stop)")];
   const applyEnabled = () => {
     for (const b of buttons) {
-      const locked = menusLocked && groups.some((g) => g.contains(b));
+      const locked = menusLocked && [...groups, byId("bench")].some((g) => g.contains(b));
       b.disabled = busy || locked || b.dataset.unavailable === "true";
     }
     form.inert = busy;
@@ -253,7 +264,8 @@ async function main(): Promise<void> {
   };
   const script = mode === 0 ? "mv4700-core.js" : "mv4700-emulated.js";
   await loadScript(script);
-  const core = await Core.load(window.createMv4700Core!, mode, onEvent, askWith(byId("question")), transports);
+  const ask = askWith(byId("question"));
+  const core = await Core.load(window.createMv4700Core!, mode, onEvent, ask, transports, emulated[0]?.slot ?? 0);
   const about = core.about();
   byId("title").textContent = about.name;
   document.title = about.name;
@@ -266,7 +278,7 @@ async function main(): Promise<void> {
   const granted = byId("granted");
   const showGranted = async () => {
     if (mode !== 0) {
-      granted.textContent = mode === 1 ? "Emulated reader on USB" : "Emulated reader on COM1";
+      granted.textContent = mode === 1 ? "Emulated reader on USB" : `Emulated reader on COM${emulated[0].slot}`;
       return;
     }
     const usb = navigator.hid ? (await navigator.hid.getDevices()).filter((d) => d.vendorId === about.vendorId && d.productId === about.productId) : [];
@@ -349,7 +361,51 @@ async function main(): Promise<void> {
   setInterval(() => {
     if (testing && !core.busy) void core.poll().catch(() => {});
   }, 50);
-  window.mv4700 = { core, ready: true };
+  // "All readers": each granted device (each emulated reader) in a module of its own.
+  const bench = new BenchTable(core, byId<HTMLTableSectionElement>("bench-rows"), byId("bench-summary"));
+  const factory = window.createMv4700Core!;
+  const benchDevices = async (): Promise<BenchDevice[]> => {
+    if (mode !== 0) return emulatedDevices(emulated, factory, ask);
+    const devices: BenchDevice[] = [];
+    const hid = navigator.hid;
+    const serial = navigator.serial;
+    if (hid) {
+      for (const d of await hid.getDevices()) {
+        if (d.vendorId !== about.vendorId || d.productId !== about.productId || !usableDevice(d)) continue;
+        devices.push({ key: d, usb: true, slot: 0, load: (on) => Core.load(factory, 0, on, ask, { hid: new WebHidTransport(hid, d) }) });
+      }
+    }
+    if (serial) {
+      (await serial.getPorts()).forEach((port, k) =>
+        devices.push({ key: port, usb: false, slot: k + 1, load: (on) => Core.load(factory, 0, on, ask, { serial: new WebSerialTransport(serial) }) }),
+      );
+    }
+    return devices;
+  };
+  const benchStop = byId<HTMLButtonElement>("bench-stop");
+  const benchActions: Record<string, () => Promise<unknown>> = {
+    find: async () => bench.find(await benchDevices()),
+    write: () => bench.run("write"),
+    version: () => bench.run("version"),
+    reset: () => bench.run("reset"),
+    flash: async () => {
+      const file = await pickFile(byId("pick-firmware"));
+      if (!file) return;
+      benchStop.hidden = false;
+      try {
+        await bench.run("flash", { name: file.name, bytes: new Uint8Array(await file.arrayBuffer()) });
+      } finally {
+        benchStop.hidden = true;
+      }
+    },
+  };
+  for (const button of document.querySelectorAll<HTMLButtonElement>("#bench button[data-bench]")) {
+    const action = benchActions[button.dataset.bench ?? ""];
+    button.addEventListener("click", () => void run(action));
+  }
+  benchStop.addEventListener("click", () => void bench.stop());
+
+  window.mv4700 = { core, bench, ready: true };
   document.body.dataset.ready = "true";
 }
 

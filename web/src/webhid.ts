@@ -34,7 +34,12 @@ export class WebHidTransport implements HidTransport {
   // Granted readers whose every usable collection the browser withholds.
   unusable = 0;
 
-  constructor(private readonly hid: HID) {
+  // `only`: this transport reaches that device and no other (a reader of
+  // the "All readers" table).
+  constructor(
+    private readonly hid: HID,
+    private readonly only?: HIDDevice,
+  ) {
     hid.addEventListener("disconnect", (event) => {
       const gone = (event as HIDConnectionEvent).device;
       for (const open of this.handles.values()) {
@@ -48,7 +53,7 @@ export class WebHidTransport implements HidTransport {
 
   async count(vendorId: number, productId: number): Promise<number> {
     const granted = (await this.hid.getDevices()).filter(
-      (d) => d.vendorId === vendorId && d.productId === productId,
+      (d) => d.vendorId === vendorId && d.productId === productId && (!this.only || d === this.only),
     );
     this.devices = granted.filter(usableDevice);
     this.unusable = granted.length - this.devices.length;
