@@ -55,6 +55,20 @@ bool finish(HANDLE port, OVERLAPPED& overlapped, DWORD milliseconds, DWORD& move
   return error == ERROR_TIMEOUT || error == ERROR_OPERATION_ABORTED;
 }
 
+// One overlapped read or write of `count` bytes on the port's event, ended
+// as finish() ends it. False when the port failed.
+bool overlappedTransfer(HANDLE port, HANDLE event, bool write, void* data, DWORD count,
+                        DWORD milliseconds, DWORD& moved) {
+  OVERLAPPED overlapped{};
+  overlapped.hEvent = event;
+  ResetEvent(event);
+  DWORD error = 0;
+  const BOOL started = write ? WriteFile(port, data, count, &moved, &overlapped)
+                             : ReadFile(port, data, count, &moved, &overlapped);
+  return started || (GetLastError() == ERROR_IO_PENDING &&
+                     finish(port, overlapped, milliseconds, moved, error));
+}
+
 }  // namespace
 
 std::string comPortPath(int slot) {
@@ -215,14 +229,9 @@ void WinSerialService::readQueued() {
   if (status.cbInQue == 0) return;
   const std::size_t before = received_.size();
   received_.resize(before + status.cbInQue);
-  OVERLAPPED overlapped{};
-  overlapped.hEvent = event_;
-  ResetEvent(event_);
   DWORD got = 0;
-  DWORD error = 0;
-  const bool ok =
-      ReadFile(handle_, received_.data() + before, status.cbInQue, &got, &overlapped) ||
-      (GetLastError() == ERROR_IO_PENDING && finish(handle_, overlapped, readWait_, got, error));
+  const bool ok = overlappedTransfer(handle_, event_, false, received_.data() + before,
+                                     status.cbInQue, readWait_, got);
   received_.resize(before + got);
   if (!ok) lineLost();
 }
@@ -238,15 +247,8 @@ void WinSerialService::waitForBytes(unsigned long milliseconds) {
   readQueued();
   if (received_.size() > before || lost_ || !applyReadWait(milliseconds)) return;
   std::uint8_t first = 0;
-  OVERLAPPED overlapped{};
-  overlapped.hEvent = event_;
-  ResetEvent(event_);
   DWORD got = 0;
-  DWORD error = 0;
-  const bool ok =
-      ReadFile(handle_, &first, 1, &got, &overlapped) ||
-      (GetLastError() == ERROR_IO_PENDING && finish(handle_, overlapped, milliseconds, got, error));
-  if (!ok) return lineLost();
+  if (!overlappedTransfer(handle_, event_, false, &first, 1, milliseconds, got)) return lineLost();
   if (got == 0) return;  // the time-out
   received_.push_back(first);
   readQueued();
@@ -272,16 +274,12 @@ void WinSerialService::output(std::span<const std::uint8_t> bytes) {
   if (!handle_) return fail(f::kNotOpen);
   if (lost_) return fail(f::kLineLost);
   if (bytes.empty()) return;
-  OVERLAPPED overlapped{};
-  overlapped.hEvent = event_;
-  ResetEvent(event_);
   DWORD sent = 0;
-  DWORD error = 0;
-  const bool ok =
-      WriteFile(handle_, bytes.data(), static_cast<DWORD>(bytes.size()), &sent, &overlapped) ||
-      (GetLastError() == ERROR_IO_PENDING &&
-       finish(handle_, overlapped, kWriteTimeoutMs, sent, error));
-  if (!ok) return lineLost();
+  // WriteFile only reads the bytes; the shared transfer takes a plain pointer.
+  void* data = const_cast<std::uint8_t*>(bytes.data());
+  if (!overlappedTransfer(handle_, event_, true, data, static_cast<DWORD>(bytes.size()),
+                          kWriteTimeoutMs, sent))
+    return lineLost();
   if (sent < bytes.size()) fail(f::kTimeout);  // the line would not take them
 }
 
